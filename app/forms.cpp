@@ -1,0 +1,24 @@
+#include "app/forms.hpp"
+
+#include "editors/editbox.hpp"
+#include "editors/titlebox.hpp"
+#include "main/form1.hpp"
+#include "password/chpform.hpp"
+#include "password/passform.hpp"
+#include "utilities/aboutbox.hpp"
+#include "utilities/format.hpp"
+
+namespace app {
+
+void add_all_forms(ui::Application& application, platform::Services& services,
+                   password::StoredPassword& stored) {
+  mainscreen::add_form1(application, services, stored);
+  editors::add_editbox(application, services, stored);
+  editors::add_titlebox(application, services, stored);
+  password::add_passform(application, services, stored);
+  password::add_chpform(application, services, stored);
+  utilities::add_format(application, services, stored);
+  utilities::add_aboutbox(application, services, stored);
+}
+
+}  // namespace app

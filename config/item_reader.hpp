@@ -1,0 +1,26 @@
+#pragma once
+// The item reader shared by menu.cfg and menuio.dat.
+
+#include <optional>
+#include <string>
+
+#include "platform/files.hpp"
+
+namespace config {
+
+// Takes items one at a time from a stream, never reading past the item it
+// returns (beyond the stream's own small buffer).
+class ItemReader {
+ public:
+  explicit ItemReader(platform::ByteStream& stream) : stream_(stream) {}
+
+  // The next item, or nothing when the file ends (physical end or Ctrl-Z)
+  // before the item's first character.
+  std::optional<std::string> next();
+
+ private:
+  platform::ByteStream& stream_;
+  bool ended_ = false;  // a Ctrl-Z has been met
+};
+
+}  // namespace config

@@ -1,0 +1,60 @@
+#pragma once
+// The menu configuration: five title lines and ten menus of ten entries.
+
+#include <array>
+#include <string>
+
+#include "platform/files.hpp"
+
+namespace config {
+
+inline constexpr int title_count = 5;
+inline constexpr int menu_count = 10;
+inline constexpr int entry_count = 10;
+inline constexpr int item_count = 315;
+inline constexpr const char* file_name = "menu.cfg";
+
+struct Entry {
+  std::string name;
+  std::string path;
+  std::string program;
+
+  bool operator==(const Entry&) const = default;
+};
+
+struct Menu {
+  std::string name;
+  std::array<Entry, entry_count> entries;
+
+  bool operator==(const Menu&) const = default;
+};
+
+// Texts are code page 850 bytes exactly as read, blanks included.
+struct MenuConfig {
+  std::array<std::string, title_count> titles;
+  std::array<Menu, menu_count> menus;
+
+  // Title line 1 to 5.
+  std::string& title(int line) { return titles.at(static_cast<std::size_t>(line - 1)); }
+  const std::string& title(int line) const { return titles.at(static_cast<std::size_t>(line - 1)); }
+  // Menu 1 to 10.
+  Menu& menu(int m) { return menus.at(static_cast<std::size_t>(m - 1)); }
+  const Menu& menu(int m) const { return menus.at(static_cast<std::size_t>(m - 1)); }
+  // Entry e (1 to 10) of menu m (1 to 10).
+  Entry& entry(int m, int e) { return menu(m).entries.at(static_cast<std::size_t>(e - 1)); }
+  const Entry& entry(int m, int e) const { return menu(m).entries.at(static_cast<std::size_t>(e - 1)); }
+
+  bool operator==(const MenuConfig&) const = default;
+};
+
+// Reads the 315 items of the file; throws platform::Error ("File not found",
+// "Input past end of file", ...) naming the file.
+MenuConfig load(platform::FileSystem& files, const std::string& path = file_name);
+
+// Replaces the file with the 315 items, each quoted and ended by CR LF.
+void save(platform::FileSystem& files, const MenuConfig& config, const std::string& path = file_name);
+
+// The file's bytes for a configuration.
+std::string serialise(const MenuConfig& config);
+
+}  // namespace config

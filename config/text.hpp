@@ -1,0 +1,12 @@
+#pragma once
+// Text helpers shared by the screens.
+
+#include <string>
+#include <string_view>
+
+namespace config {
+
+// Removes leading and trailing blanks (code 32 only).
+std::string trim(std::string_view text);
+
+}  // namespace config

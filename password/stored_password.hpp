@@ -1,0 +1,38 @@
+#pragma once
+// The stored password: menuio.dat, the check, the writer.
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
+
+namespace password {
+
+inline constexpr const char* file_name = "menuio.dat";
+
+// Upper-cases a-z and the accented lower-case letters of code page 850.
+std::string upper(std::string_view text);
+
+// The password the editors are guarded by: a record (salted one-way hash)
+// or a plain password line of an older file. Never shown.
+class StoredPassword {
+ public:
+  // Reads the value of menuio.dat; throws platform::Error naming the file.
+  void load(platform::FileSystem& files, const std::string& path = file_name);
+  // True when the typed text (upper-cased, not trimmed) matches.
+  bool check(std::string_view typed) const;
+  // Writes a new record of the password (upper-cased and trimmed) with a new
+  // salt, replacing the file atomically; only then is it the stored one.
+  void change(platform::FileSystem& files, std::string_view new_password,
+              const std::string& path = file_name);
+
+  // True when the stored value is a password record.
+  bool is_record() const;
+  // The stored value as read or written (tests).
+  const std::string& value() const noexcept { return value_; }
+
+ private:
+  std::string value_;
+};
+
+}  // namespace password

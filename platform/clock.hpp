@@ -1,0 +1,43 @@
+#pragma once
+// The clock: local wall time for display, a monotonic count for timers.
+
+#include <cstdint>
+
+namespace platform {
+
+struct LocalTime {
+  int year = 1970;
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+  int hour = 0;   // 0 to 23
+  int minute = 0;
+  int second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The current local date and time.
+  virtual LocalTime now() = 0;
+  // Milliseconds on a clock that never goes backwards.
+  virtual std::int64_t monotonic_ms() = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  LocalTime now() override;
+  std::int64_t monotonic_ms() override;
+};
+
+// A clock that moves only when told to (tests).
+class FakeClock final : public Clock {
+ public:
+  LocalTime now() override { return time; }
+  std::int64_t monotonic_ms() override { return monotonic; }
+  void advance(std::int64_t ms) { monotonic += ms; }
+
+  LocalTime time{1994, 7, 4, 13, 5, 9};
+  std::int64_t monotonic = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// The run-time error that ends the system with the fatal report.
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// An untrapped run-time error: its message is the system's own ("File not
+// found", "Disk full", ...) and file names the file involved, if any.
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const std::string& message, std::string file = {})
+      : std::runtime_error(message), file_(std::move(file)) {}
+
+  const std::string& file() const noexcept { return file_; }
+
+ private:
+  std::string file_;
+};
+
+// Returns the system's message for an errno value ("Permission denied", ...).
+std::string errno_message(int error_number);
+
+// Throws the Error for an errno value, naming the file.
+[[noreturn]] void throw_errno(int error_number, const std::string& file);
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <utility>
+
+#include "platform/error.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t block_size = 4096;
+
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - offset_);
+    bytes_.copy(buffer, n, offset_);
+    offset_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t offset_ = 0;
+};
+
+class FdSource final : public ByteSource {
+ public:
+  FdSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~FdSource() override { ::close(fd_); }
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) throw_errno(errno, path_);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string temporary_name(const std::string& path) {
+  std::random_device random;
+  std::string name = path + ".tmp";
+  constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int i = 0; i < 8; ++i) name += digits[random() % 36];
+  return name;
+}
+
+}  // namespace
+
+ByteStream::ByteStream(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), buffer_(block_size, '\0') {}
+
+ByteStream ByteStream::from_string(std::string bytes) {
+  return ByteStream(std::make_unique<StringSource>(std::move(bytes)));
+}
+
+bool ByteStream::fill() {
+  if (at_end_) return false;
+  length_ = source_->read(buffer_.data(), buffer_.size());
+  position_ = 0;
+  total_ += length_;
+  if (length_ == 0) at_end_ = true;
+  return length_ > 0;
+}
+
+int ByteStream::get() {
+  if (position_ == length_ && !fill()) return end;
+  return static_cast<unsigned char>(buffer_[position_++]);
+}
+
+int ByteStream::peek() {
+  if (position_ == length_ && !fill()) return end;
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+FileCalls FileCalls::posix() {
+  return FileCalls{
+      .open = [](const char* p, int flags, unsigned mode) { return ::open(p, flags, mode); },
+      .write = [](int fd, const void* b, std::size_t n) { return static_cast<long>(::write(fd, b, n)); },
+      .fsync = [](int fd) { return ::fsync(fd); },
+      .close = [](int fd) { return ::close(fd); },
+      .rename = [](const char* from, const char* to) { return ::rename(from, to); },
+  };
+}
+
+PosixFileSystem::PosixFileSystem() : calls_(FileCalls::posix()) {}
+PosixFileSystem::PosixFileSystem(FileCalls calls) : calls_(std::move(calls)) {}
+
+ByteStream PosixFileSystem::open_read(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw_errno(errno, path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    throw_errno(error, path);
+  }
+  return ByteStream(std::make_unique<FdSource>(fd, path));
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+void PosixFileSystem::replace(const std::string& path, std::string_view contents) {
+  // The new file keeps the old one's permissions; a new one gets the usual 0666 & ~umask.
+  unsigned mode = 0666;
+  struct stat info {};
+  bool keep_mode = false;
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) throw_errno(EISDIR, path);
+    mode = info.st_mode & 07777;
+    keep_mode = true;
+  }
+  const std::string temporary = temporary_name(path);
+  const int fd = calls_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) throw_errno(errno, path);
+  auto fail = [&](int error, bool opened) {
+    if (opened) calls_.close(fd);
+    ::unlink(temporary.c_str());
+    throw_errno(error, path);
+  };
+  if (keep_mode) ::fchmod(fd, mode);
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const long n = calls_.write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, true);
+    }
+    if (n == 0) fail(ENOSPC, true);
+    done += static_cast<std::size_t>(n);
+  }
+  if (calls_.fsync(fd) != 0) fail(errno, true);
+  if (calls_.close(fd) != 0) fail(errno, false);
+  if (calls_.rename(temporary.c_str(), path.c_str()) != 0) fail(errno, false);
+  // Make the rename itself durable; a failure here changes nothing the user sees.
+  const int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+std::string read_file(FileSystem& files, const std::string& path) {
+  ByteStream stream = files.open_read(path);
+  std::string bytes;
+  for (int c = stream.get(); c != ByteStream::end; c = stream.get()) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// The command interpreter: interactive, or with one command line.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class CommandInterpreter {
+ public:
+  virtual ~CommandInterpreter() = default;
+  // Runs the interpreter for the user and waits until they leave it.
+  virtual void run_interactive() = 0;
+  // Runs one command line through the interpreter and waits for it; the
+  // command's own status is not examined.
+  virtual void run_command(const std::string& line) = 0;
+};
+
+// The interpreter named by COMSPEC, else SHELL, else /bin/sh; a command line
+// is passed as "-c LINE". A program that cannot be started throws Error
+// ("Out of memory" when the system says so, else "Illegal function call").
+class SystemCommandInterpreter final : public CommandInterpreter {
+ public:
+  void run_interactive() override;
+  void run_command(const std::string& line) override;
+
+  // The program that would be run.
+  static std::string program();
+
+ private:
+  void run(const std::vector<std::string>& arguments);
+};
+
+// Records what it was asked to run (tests).
+class RecordingCommandInterpreter final : public CommandInterpreter {
+ public:
+  void run_interactive() override { runs.emplace_back(); }
+  void run_command(const std::string& line) override { runs.push_back(line); }
+
+  // One entry a run: empty for an interactive run, else the command line.
+  std::vector<std::string> runs;
+};
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#pragma once
+// A headless application with every form, in a temporary directory.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/forms.hpp"
+#include "config/menu_config.hpp"
+#include "password/stored_password.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/shell.hpp"
+#include "ui/application.hpp"
+#include "ui/scripted_terminal.hpp"
+
+namespace testing_support {
+
+// A fresh temporary directory that is the current one while this lives.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zmenu-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// A recognisable configuration: "Menu m", "Entry m.e", "C:\Mm\Ee", "PROGm_e.EXE".
+inline config::MenuConfig sample_config() {
+  config::MenuConfig c;
+  for (int line = 1; line <= config::title_count; ++line) c.title(line) = "Title line " + std::to_string(line);
+  for (int m = 1; m <= config::menu_count; ++m) {
+    c.menu(m).name = "Menu " + std::to_string(m);
+    for (int e = 1; e <= config::entry_count; ++e) {
+      auto& entry = c.entry(m, e);
+      entry.name = "Entry " + std::to_string(m) + "." + std::to_string(e);
+      entry.path = "C:\\M" + std::to_string(m) + "\\E" + std::to_string(e);
+      entry.program = "PROG" + std::to_string(m) + "_" + std::to_string(e) + ".EXE";
+    }
+  }
+  return c;
+}
+
+// A plain password line, as older files hold it.
+inline constexpr const char* sample_password_line = "secret\r\n";
+
+struct FormHarness {
+  TempDir dir;
+  platform::FakeClock clock;
+  ui::ScriptedTerminal terminal{80, 25, clock};
+  platform::PosixFileSystem files;
+  platform::RecordingCommandInterpreter interpreter;
+  platform::Services services{files, clock, interpreter};
+  password::StoredPassword stored;
+  ui::Application app{terminal, clock};
+
+  FormHarness() { app::add_all_forms(app, services, stored); }
+
+  // Writes the sample menu.cfg and a plain password file.
+  void write_sample_files() {
+    dir.write(config::file_name, config::serialise(sample_config()));
+    dir.write(password::file_name, sample_password_line);
+  }
+  // Starts the system with the start form; the status when it ended, nothing
+  // when the script ran out first.
+  std::optional<int> start(std::string_view form = "Form1") { return ui::run_script(app, form); }
+  // Goes on with the events pushed since.
+  std::optional<int> resume() { return ui::run_script(app); }
+  std::string screen_text() const { return app.screen().to_text(); }
+};
+
+}  // namespace testing_support

@@ -1,0 +1,41 @@
+#pragma once
+// Golden screens: the rendered screen as text, compared with a file under
+// tests/golden/. ZMENU_UPDATE_GOLDEN=1 rewrites the files instead.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "ui/screen.hpp"
+
+namespace testing_support {
+
+inline std::string golden_path(std::string_view name) {
+  return std::string(ZMENU_SOURCE_DIR) + "/tests/golden/" + std::string(name);
+}
+
+inline void expect_golden_text(std::string_view name, const std::string& actual) {
+  const std::string path = golden_path(name);
+  const char* update = std::getenv("ZMENU_UPDATE_GOLDEN");
+  if (update != nullptr && std::string_view(update) == "1") {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "missing golden " << path << " (run with ZMENU_UPDATE_GOLDEN=1)";
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(expected.str(), actual) << "golden " << name << " differs";
+}
+
+// Compares the screen's text with <name>.txt and its background colours with <name>.colours.
+inline void expect_golden(std::string_view name, const ui::Screen& screen) {
+  expect_golden_text(std::string(name) + ".txt", screen.to_text());
+  expect_golden_text(std::string(name) + ".colours", screen.backgrounds());
+}
+
+}  // namespace testing_support

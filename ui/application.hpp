@@ -1,0 +1,106 @@
+#pragma once
+// The application: forms by name, their lifecycle, the event loop.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "ui/form.hpp"
+#include "ui/screen.hpp"
+#include "ui/terminal.hpp"
+
+namespace ui {
+
+// Thrown to end the system with a status; nothing but the loop catches it.
+struct SystemExit {
+  int status = 0;
+  int signal = 0;  // the signal that asked for the end, if any
+};
+
+class Application {
+ public:
+  using Factory = std::function<std::unique_ptr<Form>(Application&)>;
+
+  Application(Terminal& terminal, platform::Clock& clock);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Makes a form known by its name.
+  void add_form(std::string name, Factory factory);
+
+  // Loads a form if needed (running its Load) and returns it.
+  Form& load(std::string_view name);
+  // Loads if needed, makes visible and gives it the keyboard.
+  void show(std::string_view name);
+  // As show(), and until it is hidden or unloaded only it takes input.
+  void show_exclusive(std::string_view name);
+  // Makes a form invisible; it stays loaded.
+  void hide(std::string_view name);
+  // Discards a form and its state (after the running handler returns);
+  // a form that is not loaded is left alone.
+  void unload(std::string_view name);
+  // The loaded form of that name, or nullptr.
+  Form* find(std::string_view name) const;
+  // The form that takes input now, or nullptr.
+  Form* active() const;
+
+  // Shows a modal message with one "OK" and returns when it is dismissed;
+  // timers keep running while it waits.
+  void message_box(std::string_view text);
+  // Ends the system with an exit status, unwinding out of the handler.
+  [[noreturn]] void end(int status);
+  // Puts the screen away, runs fn (another program), and takes it back.
+  void run_outside(const std::function<void()>& fn);
+  void beep();
+
+  int screen_width() const noexcept { return screen_.width(); }
+  int screen_height() const noexcept { return screen_.height(); }
+  platform::Clock& clock() const noexcept { return clock_; }
+
+  // Shows the start form and runs the loop; returns the exit status.
+  int run(std::string_view start_form);
+  // Runs the loop on the forms as they are; returns the exit status.
+  int loop();
+
+  // The screen as last rendered.
+  const Screen& screen() const noexcept { return screen_; }
+  // Draws every visible form into the screen and presents it.
+  void render();
+
+ private:
+  struct Message {
+    std::string text;
+  };
+
+  void dispatch(const Event& event);
+  void dispatch_key(const Event& event);
+  void dispatch_click(int x, int y);
+  void resize(int width, int height);
+  void fire_due_timers();
+  int timeout_ms();
+  void collect();
+  void focus_form(Form& form);
+  bool message_key(const Event& event);
+  Rect message_rect(const Message& message) const;
+  void draw_message(const Message& message);
+  Cursor cursor() const;
+  void wait_and_dispatch();
+
+  Terminal& terminal_;
+  platform::Clock& clock_;
+  Screen screen_;
+  std::map<std::string, Factory, std::less<>> factories_;
+  std::map<std::string, std::unique_ptr<Form>, std::less<>> loaded_;
+  std::vector<Form*> z_order_;  // visible forms, bottom first
+  Form* exclusive_ = nullptr;
+  std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed between events
+  std::vector<Message*> messages_;               // open message boxes, innermost last
+  int depth_ = 0;                                // nesting of event loops
+};
+
+}  // namespace ui

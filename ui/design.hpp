@@ -1,0 +1,86 @@
+#pragma once
+// A form's design as data: one row per control, one row per menu entry.
+
+#include <span>
+#include <string_view>
+
+#include "ui/event.hpp"
+#include "ui/screen.hpp"
+
+namespace ui {
+
+enum class Kind : std::uint8_t { Label, Frame, CommandButton, ListBox, TextBox, CheckBox, OptionButton, Timer };
+enum class Align : std::uint8_t { Left, Centre };
+
+// The id of a control or menu entry: the enumerator of the form's own enum.
+template <class E>
+constexpr int id(E e) {
+  return static_cast<int>(e);
+}
+
+struct ControlDesign {
+  int id = 0;
+  std::string_view name;
+  Kind kind = Kind::Label;
+  std::string_view caption;  // caption, or the text of a text box
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int tab_index = -1;
+  Align align = Align::Left;
+  bool bordered = false;
+  Color back = Color::Red;
+  bool visible = true;
+  bool enabled = true;
+  bool tab_stop = true;
+  bool password = false;  // a text box that echoes "*"
+  int value = 0;          // check box 0 or 1; option button 1 when selected
+  int interval_ms = 0;    // timer
+};
+
+// A menu title (level 0) or an item of the title before it (level 1).
+struct MenuDesign {
+  int id = 0;
+  std::string_view name;
+  std::string_view caption;  // "&" before the accelerator; "-" is a separator
+  int level = 0;
+  Key shortcut = Key::None;
+  std::string_view shortcut_text;  // shown right-aligned in the drop-down
+};
+
+struct FormDesign {
+  std::string_view name;
+  std::string_view caption;
+  Border border = Border::Double;
+  bool sizable = false;
+  bool control_box = false;
+  bool min_button = false;
+  bool max_button = false;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  Color back = Color::Red;
+  Color fore = Color::Black;
+  std::span<const ControlDesign> controls;
+  std::span<const MenuDesign> menu;
+};
+
+// True when no two rows share an id or a name (checked at compile time by forms).
+constexpr bool unique_ids(std::span<const ControlDesign> rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t j = i + 1; j < rows.size(); ++j)
+      if (rows[i].id == rows[j].id || rows[i].name == rows[j].name) return false;
+  return true;
+}
+
+// True when no two rows that take part in the tab order share a tab index.
+constexpr bool unique_tab_indexes(std::span<const ControlDesign> rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t j = i + 1; j < rows.size(); ++j)
+      if (rows[i].tab_index >= 0 && rows[i].tab_index == rows[j].tab_index) return false;
+  return true;
+}
+
+}  // namespace ui

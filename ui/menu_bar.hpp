@@ -1,0 +1,93 @@
+#pragma once
+// A form's menu bar: titles with drop-down items, separators and shortcuts.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/design.hpp"
+#include "ui/screen.hpp"
+
+namespace ui {
+
+class MenuItem {
+ public:
+  explicit MenuItem(const MenuDesign& design);
+
+  int id() const noexcept { return design_.id; }
+  std::string_view name() const noexcept { return design_.name; }
+  bool is_title() const noexcept { return design_.level == 0; }
+  bool is_separator() const noexcept { return design_.caption == "-"; }
+  Key shortcut() const noexcept { return design_.shortcut; }
+  std::string_view shortcut_text() const noexcept { return design_.shortcut_text; }
+  // The caption without "&", and its accelerator letter (0 when none).
+  const std::string& text() const noexcept { return text_; }
+  char accelerator() const noexcept { return accelerator_; }
+  int accelerator_position() const noexcept { return accelerator_at_; }
+  bool visible() const noexcept { return visible_; }
+  bool enabled() const noexcept { return enabled_; }
+
+  void set_visible(bool visible) { visible_ = visible; }
+  void set_enabled(bool enabled) { enabled_ = enabled; }
+
+  std::function<void()> on_click;
+
+ private:
+  const MenuDesign& design_;
+  std::string text_;
+  char accelerator_ = 0;
+  int accelerator_at_ = -1;
+  bool visible_ = true;
+  bool enabled_ = true;
+};
+
+class MenuBar {
+ public:
+  explicit MenuBar(std::span<const MenuDesign> design);
+
+  bool empty() const noexcept { return items_.empty(); }
+  MenuItem* find(int id);
+  // The title an item belongs to (itself for a title).
+  const MenuItem& title_of(std::size_t index) const;
+
+  // The drop-down state.
+  bool is_open() const noexcept { return open_ >= 0; }
+  void close() { open_ = -1; }
+  // Opens the visible, enabled title with this accelerator; false when none.
+  bool open_by_accelerator(char letter);
+  // Opens the first visible, enabled title; false when none.
+  bool open_first();
+  // The item whose shortcut this is, when it and its title are visible and enabled.
+  MenuItem* shortcut_item(Key key);
+
+  // Handles a key while a drop-down is open; returns the chosen item, if any.
+  MenuItem* key(const Event& event);
+  // Handles a press at a cell relative to the bar row's left end (row 0 is
+  // the bar, rows below are the drop-down); returns the chosen item.
+  // Sets inside to false when the press is outside the bar and drop-down.
+  MenuItem* press(int x, int y, bool& inside);
+
+  // Draws the bar row and, when open, the drop-down below it.
+  void draw_bar(Screen& screen, int x, int y, int width) const;
+  void draw_drop_down(Screen& screen, int x, int y) const;
+
+ private:
+  struct Place {
+    int x;
+    int width;
+  };
+  std::vector<std::size_t> visible_titles() const;
+  std::vector<std::size_t> visible_items(std::size_t title) const;
+  int title_x(std::size_t title) const;
+  Rect drop_down_rect(std::size_t title) const;  // relative to the bar row
+  bool usable(std::size_t index) const;
+  void open(std::size_t title);
+  void move_title(int step);
+  void move_item(int step);
+
+  std::vector<MenuItem> items_;
+  int open_ = -1;        // index of the open title
+  int highlighted_ = -1; // index of the highlighted item
+};
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+#pragma once
+// The terminal as the toolkit needs it; only backends know a real one.
+
+#include <optional>
+
+#include "ui/event.hpp"
+#include "ui/screen.hpp"
+
+namespace ui {
+
+struct Cursor {
+  int x = 0;
+  int y = 0;
+  bool visible = false;
+
+  bool operator==(const Cursor&) const = default;
+};
+
+struct Size {
+  int width = 80;
+  int height = 25;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // The terminal's size in cells.
+  virtual Size size() = 0;
+  // Shows the screen; only cells that differ from the last shown are sent.
+  virtual void present(const Screen& screen, Cursor cursor) = 0;
+  // True when an event can be read without waiting.
+  virtual bool pending() = 0;
+  // The next event, waiting at most timeout_ms (forever when negative);
+  // nothing when the time ran out.
+  virtual std::optional<Event> wait_event(int timeout_ms) = 0;
+  // Puts the screen away for another program; resume() takes it back and
+  // the next present() repaints everything.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+  // Sounds the bell.
+  virtual void beep() = 0;
+};
+
+}  // namespace ui
