@@ -7,16 +7,19 @@
 namespace platform {
 
 // An untrapped run-time error: its message is the system's own ("File not
-// found", "Disk full", ...) and file names the file involved, if any.
+// found", "Disk full", ...), file names the file involved, if any, and hint
+// tells a person how to mend it, if there is more to say.
 class Error : public std::runtime_error {
  public:
-  explicit Error(const std::string& message, std::string file = {})
-      : std::runtime_error(message), file_(std::move(file)) {}
+  explicit Error(const std::string& message, std::string file = {}, std::string hint = {})
+      : std::runtime_error(message), file_(std::move(file)), hint_(std::move(hint)) {}
 
   const std::string& file() const noexcept { return file_; }
+  const std::string& hint() const noexcept { return hint_; }
 
  private:
   std::string file_;
+  std::string hint_;
 };
 
 // Returns the system's message for an errno value ("Permission denied", ...).
