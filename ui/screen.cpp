@@ -1,1 +1,85 @@
-// placeholder
+#include "ui/screen.hpp"
+
+#include <algorithm>
+
+#include "ui/cp850.hpp"
+
+namespace ui {
+
+Screen::Screen(int width, int height) { resize(width, height); }
+
+void Screen::resize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  cells_.assign(static_cast<std::size_t>(width_ * height_), Cell{});
+}
+
+void Screen::clear(Style style) { std::fill(cells_.begin(), cells_.end(), Cell{' ', style}); }
+
+void Screen::put(int x, int y, std::uint8_t ch, Style style) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  cells_[static_cast<std::size_t>(y * width_ + x)] = Cell{ch, style};
+}
+
+void Screen::text(int x, int y, std::string_view bytes, Style style, int max_width) {
+  const int n = max_width < 0 ? static_cast<int>(bytes.size())
+                              : std::min(max_width, static_cast<int>(bytes.size()));
+  for (int i = 0; i < n; ++i) put(x + i, y, static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]), style);
+}
+
+void Screen::fill(Rect rect, Style style, std::uint8_t ch) {
+  for (int y = rect.top; y < rect.top + rect.height; ++y)
+    for (int x = rect.left; x < rect.left + rect.width; ++x) put(x, y, ch, style);
+}
+
+void Screen::box(Rect rect, Border border, Style style) {
+  if (border == Border::None || rect.width < 2 || rect.height < 2) return;
+  const bool twin = border == Border::Double;
+  const std::uint8_t h = twin ? glyph::double_h : glyph::single_h;
+  const std::uint8_t v = twin ? glyph::double_v : glyph::single_v;
+  const int right = rect.left + rect.width - 1;
+  const int bottom = rect.top + rect.height - 1;
+  for (int x = rect.left + 1; x < right; ++x) {
+    put(x, rect.top, h, style);
+    put(x, bottom, h, style);
+  }
+  for (int y = rect.top + 1; y < bottom; ++y) {
+    put(rect.left, y, v, style);
+    put(right, y, v, style);
+  }
+  put(rect.left, rect.top, twin ? glyph::double_tl : glyph::single_tl, style);
+  put(right, rect.top, twin ? glyph::double_tr : glyph::single_tr, style);
+  put(rect.left, bottom, twin ? glyph::double_bl : glyph::single_bl, style);
+  put(right, bottom, twin ? glyph::double_br : glyph::single_br, style);
+}
+
+void Screen::rule(int x, int y, int width, Style style) {
+  for (int i = 0; i < width; ++i) put(x + i, y, glyph::single_h, style);
+}
+
+std::string Screen::to_text() const {
+  std::string out;
+  for (int y = 0; y < height_; ++y) {
+    std::string row;
+    int last = -1;
+    for (int x = 0; x < width_; ++x)
+      if (at(x, y).ch != ' ') last = x;
+    for (int x = 0; x <= last; ++x) cp850::append_utf8(row, cp850::to_unicode(at(x, y).ch));
+    out += row;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string Screen::backgrounds() const {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(static_cast<std::size_t>((width_ + 1) * height_));
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) out += digits[static_cast<int>(at(x, y).style.back)];
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace ui
