@@ -84,8 +84,6 @@ class Application {
   void fire_due_timers();
   int timeout_ms();
   void collect();
-  void focus_form(Form& form);
-  bool message_key(const Event& event);
   Rect message_rect(const Message& message) const;
   void draw_message(const Message& message);
   Cursor cursor() const;

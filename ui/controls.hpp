@@ -8,6 +8,7 @@
 #include "ui/design.hpp"
 #include "ui/event.hpp"
 #include "ui/screen.hpp"
+#include "ui/terminal.hpp"
 
 namespace ui {
 

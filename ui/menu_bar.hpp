@@ -19,7 +19,7 @@ class MenuItem {
   bool is_title() const noexcept { return design_.level == 0; }
   bool is_separator() const noexcept { return design_.caption == "-"; }
   Key shortcut() const noexcept { return design_.shortcut; }
-  std::string_view shortcut_text() const noexcept { return design_.shortcut_text; }
+  std::string_view shortcut_text() const noexcept { return shortcut_text_; }
   // The caption without "&", and its accelerator letter (0 when none).
   const std::string& text() const noexcept { return text_; }
   char accelerator() const noexcept { return accelerator_; }
@@ -35,6 +35,7 @@ class MenuItem {
  private:
   const MenuDesign& design_;
   std::string text_;
+  std::string shortcut_text_;
   char accelerator_ = 0;
   int accelerator_at_ = -1;
   bool visible_ = true;

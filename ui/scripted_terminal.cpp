@@ -1,1 +1,69 @@
-// placeholder
+#include "ui/scripted_terminal.hpp"
+
+#include "ui/application.hpp"
+
+namespace ui {
+
+ScriptedTerminal::ScriptedTerminal(int width, int height, platform::FakeClock& clock)
+    : clock_(clock), size_{width, height}, frame_(width, height) {}
+
+ScriptedTerminal& ScriptedTerminal::push(Event event) {
+  script_.emplace_back(event);
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::type(std::string_view bytes) {
+  for (char c : bytes) push(Event::character(static_cast<std::uint8_t>(c)));
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::wait(int ms) {
+  script_.emplace_back(Wait{ms});
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::resize(int width, int height) { return push(Event::resize(width, height)); }
+
+void ScriptedTerminal::present(const Screen& screen, Cursor cursor) {
+  frame_ = screen;
+  cursor_ = cursor;
+  ++presents_;
+}
+
+bool ScriptedTerminal::pending() { return !script_.empty() && std::holds_alternative<Event>(script_.front()); }
+
+std::optional<Event> ScriptedTerminal::wait_event(int timeout_ms) {
+  if (script_.empty()) throw ScriptEnded{};
+  if (auto* event = std::get_if<Event>(&script_.front())) {
+    const Event next = *event;
+    script_.pop_front();
+    if (next.kind == Event::Kind::Resize) size_ = {next.x, next.y};
+    return next;
+  }
+  Wait& wait = std::get<Wait>(script_.front());
+  if (timeout_ms < 0 || timeout_ms >= wait.ms) {
+    clock_.advance(wait.ms);
+    script_.pop_front();
+  } else {
+    clock_.advance(timeout_ms);
+    wait.ms -= timeout_ms;
+  }
+  return std::nullopt;
+}
+
+void ScriptedTerminal::suspend() {
+  suspended_ = true;
+  ++suspends_;
+}
+
+void ScriptedTerminal::resume() { suspended_ = false; }
+
+std::optional<int> run_script(Application& app, std::string_view start_form) {
+  try {
+    return start_form.empty() ? app.loop() : app.run(start_form);
+  } catch (const ScriptEnded&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace ui
