@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/error.hpp"
+#include "platform/files.hpp"
+#include "platform/shell.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zmenu-platform-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string file(const char* name) const { return (path / name).string(); }
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ErrnoMessage, MapsToTheSystemsMessages) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOENT, "File not found"}, {EACCES, "Permission denied"}, {EROFS, "Permission denied"},
+      {ENOSPC, "Disk full"},      {EDQUOT, "Disk full"},         {ENOMEM, "Out of memory"},
+      {EISDIR, "Path/File access error"}, {ENOTDIR, "Path not found"}, {EIO, "Device I/O error"},
+  };
+  for (auto [error, message] : cases) EXPECT_EQ(platform::errno_message(error), message) << error;
+}
+
+TEST(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
+  enum Step { Open, Write, ShortWrite, Fsync, Close, Rename };
+  for (Step failing : {Open, Write, ShortWrite, Fsync, Close, Rename}) {
+    TempDir dir;
+    const std::string path = dir.file("menu.cfg");
+    std::ofstream(path, std::ios::binary) << "old contents";
+    platform::FileCalls calls = platform::FileCalls::posix();
+    auto fail = [](int error) {
+      errno = error;
+      return -1;
+    };
+    if (failing == Open) calls.open = [&](const char*, int, unsigned) { return fail(EACCES); };
+    if (failing == Write) calls.write = [&](int, const void*, std::size_t) { return static_cast<long>(fail(ENOSPC)); };
+    if (failing == ShortWrite) {
+      // The disk fills after the first few bytes.
+      calls.write = [written = 0L, &fail](int fd, const void* b, std::size_t n) mutable -> long {
+        if (written > 0) return fail(ENOSPC);
+        written = static_cast<long>(::write(fd, b, std::min<std::size_t>(n, 3)));
+        return written;
+      };
+    }
+    if (failing == Fsync) calls.fsync = [&](int) { return fail(EIO); };
+    if (failing == Close) calls.close = [&](int fd) { ::close(fd); return fail(ENOSPC); };
+    if (failing == Rename) calls.rename = [&](const char*, const char*) { return fail(EACCES); };
+    platform::PosixFileSystem files(calls);
+    try {
+      files.replace(path, "new contents that are longer");
+      ADD_FAILURE() << "step " << failing << " did not fail";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.file(), path);
+    }
+    EXPECT_EQ(slurp(path), "old contents") << failing;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1) << failing;
+  }
+}
+
+TEST(ReplaceFile, WritesNewFilesAndKeepsTheModeOfOldOnes) {
+  TempDir dir;
+  platform::PosixFileSystem files;
+  const std::string path = dir.file("mrun.bat");
+  files.replace(path, "one");
+  EXPECT_EQ(slurp(path), "one");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  files.replace(path, "two");
+  EXPECT_EQ(slurp(path), "two");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(OpenRead, MissingFileAndDirectoryGiveTheirMessages) {
+  TempDir dir;
+  platform::PosixFileSystem files;
+  try {
+    files.open_read(dir.file("absent"));
+    FAIL();
+  } catch (const platform::Error& e) {
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+  fs::create_directory(dir.path / "menu.cfg");
+  try {
+    files.open_read(dir.file("menu.cfg"));
+    FAIL();
+  } catch (const platform::Error& e) {
+    EXPECT_STREQ(e.what(), "Path/File access error");
+  }
+}
+
+TEST(ByteStream, ReadsInBlocksAndStopsWhereTheReaderStops) {
+  platform::ByteStream stream = platform::ByteStream::from_string(std::string(100000, 'x'));
+  EXPECT_EQ(stream.peek(), 'x');
+  EXPECT_EQ(stream.get(), 'x');
+  EXPECT_LE(stream.bytes_read(), 4096u);
+}
+
+TEST(CommandInterpreter, RunsComspecWithDashCAndReportsAProgramThatCannotStart) {
+  TempDir dir;
+  const std::string script = dir.file("record.sh");
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ::setenv("COMSPEC", script.c_str(), 1);
+  platform::SystemCommandInterpreter interpreter;
+  interpreter.run_command("format A: /f:1.2");
+  EXPECT_EQ(slurp(dir.file("args")), "-c|format A: /f:1.2|");
+  ::setenv("COMSPEC", dir.file("no-such-program").c_str(), 1);
+  try {
+    interpreter.run_interactive();
+    FAIL();
+  } catch (const platform::Error& e) {
+    EXPECT_STREQ(e.what(), "Illegal function call");
+  }
+  ::unsetenv("COMSPEC");
+}
+
+}  // namespace
