@@ -1,1 +1,90 @@
-// placeholder
+#include "config/item_reader.hpp"
+
+namespace config {
+
+namespace {
+
+constexpr int end = platform::ByteStream::end;
+constexpr int nul = 0;
+constexpr int tab = '\t';
+constexpr int lf = '\n';
+constexpr int cr = '\r';
+constexpr int ctrl_z = 26;
+constexpr int blank = ' ';
+constexpr int quote = '"';
+constexpr int comma = ',';
+
+}  // namespace
+
+std::optional<std::string> ItemReader::next() { return read(false); }
+
+std::optional<std::string> ItemReader::last() { return read(true); }
+
+int ItemReader::peek() {
+  if (ended_) return end;
+  const int c = stream_.peek();
+  if (c == ctrl_z) {
+    ended_ = true;
+    return end;
+  }
+  return c;
+}
+
+int ItemReader::get() {
+  const int c = peek();
+  if (c != end) stream_.get();
+  return c;
+}
+
+std::optional<std::string> ItemReader::read(bool last) {
+  while (peek() == blank) get();
+  const int first = peek();
+  if (first == end) return std::nullopt;
+  if (first == quote) {
+    get();
+    return quoted(last);
+  }
+  return bare(last);
+}
+
+std::string ItemReader::quoted(bool last) {
+  std::string text;
+  int c = get();
+  for (; c != end && c != quote; c = get()) {
+    if (c != nul) text += static_cast<char>(c);
+  }
+  if (c == end || last) return text;
+  while (peek() == blank) get();
+  if (peek() == comma) {
+    get();
+  } else if (peek() == cr) {
+    get();
+    if (peek() == lf) get();
+  }
+  return text;
+}
+
+std::string ItemReader::bare(bool last) {
+  std::string text;
+  // Blanks are held back as a count until something follows them, so
+  // trailing blanks are never stored.
+  std::size_t blanks = 0;
+  for (int c = get(); c != end && c != comma; c = get()) {
+    if (c == cr) {
+      if (!last && peek() == lf) get();
+      break;
+    }
+    if (c == lf || c == nul) continue;
+    if (text.empty() && (c == blank || c == tab)) continue;
+    if (c == blank) {
+      ++blanks;
+      continue;
+    }
+    text.append(blanks, ' ');
+    blanks = 0;
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
+}  // namespace config

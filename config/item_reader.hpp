@@ -17,8 +17,18 @@ class ItemReader {
   // The next item, or nothing when the file ends (physical end or Ctrl-Z)
   // before the item's first character.
   std::optional<std::string> next();
+  // The same item as next(), for a caller that reads no further: it stops at
+  // the item's end and leaves what follows (blanks, a comma, a line end) unread.
+  std::optional<std::string> last();
 
  private:
+  std::optional<std::string> read(bool last);
+  std::string quoted(bool last);
+  std::string bare(bool last);
+  // The stream's next byte, with a Ctrl-Z taken as the end for good.
+  int peek();
+  int get();
+
   platform::ByteStream& stream_;
   bool ended_ = false;  // a Ctrl-Z has been met
 };
