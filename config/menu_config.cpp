@@ -1,1 +1,69 @@
-// placeholder
+#include "config/menu_config.hpp"
+
+#include <utility>
+
+#include "config/item_reader.hpp"
+#include "platform/error.hpp"
+
+namespace config {
+
+namespace {
+
+// Calls visit on every text of the configuration in the file's order.
+template <typename Config, typename Visit>
+void for_each_item(Config& config, Visit visit) {
+  for (auto& title : config.titles) visit(title);
+  for (auto& menu : config.menus) {
+    visit(menu.name);
+    for (auto& entry : menu.entries) visit(entry.name);
+    for (auto& entry : menu.entries) visit(entry.path);
+    for (auto& entry : menu.entries) visit(entry.program);
+  }
+}
+
+// A file made by hand with a Linux editor has lone LF line ends, which the
+// reading rules do not take as line ends; this is the usual cause.
+std::string short_file_hint(int found) {
+  return "found " + std::to_string(found) + " of the " + std::to_string(item_count) +
+         " items; every line must end in CR LF";
+}
+
+// Bytes the reading rules cannot carry back: a quote would end the item
+// early and shift every later one, a Ctrl-Z would end the file, a NUL is
+// dropped anyway.
+bool storable(char c) { return c != '"' && c != '\x1a' && c != '\0'; }
+
+}  // namespace
+
+MenuConfig load(platform::FileSystem& files, const std::string& path) {
+  platform::ByteStream stream = files.open_read(path);
+  ItemReader reader(stream);
+  MenuConfig config;
+  int found = 0;
+  for_each_item(config, [&](std::string& text) {
+    // The last item is read with last() so that nothing after it is pulled in.
+    std::optional<std::string> item = found + 1 == item_count ? reader.last() : reader.next();
+    if (!item) throw platform::Error("Input past end of file", path, short_file_hint(found));
+    text = std::move(*item);
+    ++found;
+  });
+  return config;
+}
+
+std::string serialise(const MenuConfig& config) {
+  std::string bytes;
+  for_each_item(config, [&](const std::string& text) {
+    bytes += '"';
+    for (const char c : text) {
+      if (storable(c)) bytes += c;
+    }
+    bytes += "\"\r\n";
+  });
+  return bytes;
+}
+
+void save(platform::FileSystem& files, const MenuConfig& config, const std::string& path) {
+  files.replace(path, serialise(config));
+}
+
+}  // namespace config

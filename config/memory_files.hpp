@@ -1,0 +1,28 @@
+#pragma once
+// Files held in memory, for tests and fuzzing.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/error.hpp"
+#include "platform/files.hpp"
+
+namespace config {
+
+class MemoryFiles final : public platform::FileSystem {
+ public:
+  platform::ByteStream open_read(const std::string& path) override {
+    const auto found = contents.find(path);
+    if (found == contents.end()) throw platform::Error("File not found", path);
+    return platform::ByteStream::from_string(found->second);
+  }
+  void replace(const std::string& path, std::string_view bytes) override {
+    contents[path] = std::string(bytes);
+  }
+  bool exists(const std::string& path) override { return contents.contains(path); }
+
+  std::map<std::string, std::string> contents;
+};
+
+}  // namespace config

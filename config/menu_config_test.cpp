@@ -1,0 +1,359 @@
+#include "config/menu_config.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "config/memory_files.hpp"
+#include "platform/error.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string quoted_line(const std::string& text) { return '"' + text + "\"\r\n"; }
+
+std::string label(int line) { return "L" + std::to_string(line); }
+
+// Lines "L1" to "Ln", quoted, with CR LF.
+std::string numbered_lines(int count) {
+  std::string bytes;
+  for (int line = 1; line <= count; ++line) bytes += quoted_line(label(line));
+  return bytes;
+}
+
+// The configuration whose every text is the label of its line in the file.
+config::MenuConfig labelled() {
+  config::MenuConfig c;
+  for (int t = 1; t <= 5; ++t) c.title(t) = label(t);
+  for (int m = 1; m <= 10; ++m) {
+    c.menu(m).name = label(6 + 31 * (m - 1));
+    for (int e = 1; e <= 10; ++e) {
+      c.entry(m, e).name = label(6 + 31 * (m - 1) + e);
+      c.entry(m, e).path = label(16 + 31 * (m - 1) + e);
+      c.entry(m, e).program = label(26 + 31 * (m - 1) + e);
+    }
+  }
+  return c;
+}
+
+config::MenuConfig load_bytes(const std::string& bytes) {
+  config::MemoryFiles files;
+  files.contents["menu.cfg"] = bytes;
+  return config::load(files);
+}
+
+// Runs f, which must throw platform::Error, and returns the error.
+template <typename F>
+platform::Error error_of(F f) {
+  try {
+    f();
+  } catch (const platform::Error& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no platform::Error thrown";
+  return platform::Error("");
+}
+
+TEST(MenuConfigFile, LinesMapToTheirFields) {
+  EXPECT_EQ(load_bytes(numbered_lines(315)), labelled());
+  EXPECT_EQ(config::serialise(labelled()), numbered_lines(315));
+  const config::MenuConfig c = labelled();
+  EXPECT_EQ(c.menu(2).name, "L37");
+  EXPECT_EQ(c.entry(1, 10).program, "L36");
+  EXPECT_EQ(c.entry(10, 10).program, "L315");
+}
+
+TEST(MenuConfigFile, WrittenFileReadsBackEqual) {
+  config::MenuConfig c = labelled();
+  c.title(1) = "  centred title  ";
+  c.title(2) = "";
+  c.title(3) = " ";
+  c.menu(1).name = "Games, old and new";
+  c.entry(1, 1).path = "C:\\A,B";
+  c.entry(1, 2).name = "two\r\nlines";
+  c.entry(1, 3).name = "\ttabbed\t";
+  c.entry(2, 1).program = "\x82t\x82 \xff\x01\x7f";
+  config::MemoryFiles files;
+  config::save(files, c);
+  EXPECT_EQ(config::load(files), c);
+}
+
+TEST(MenuConfigFile, RandomTextsReadBackEqual) {
+  // Every byte but the quote, which the format cannot hold, NUL, which reading
+  // drops, and Ctrl-Z, which ends the file for reading.
+  std::string alphabet;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '"' && b != 0 && b != 26) alphabet += static_cast<char>(b);
+  }
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<std::size_t> length(0, 24);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::bernoulli_distribution blanks(0.2);
+  auto text = [&] {
+    std::string t = blanks(random) ? "  " : "";
+    for (std::size_t n = length(random); n > 0; --n) t += alphabet[pick(random)];
+    if (blanks(random)) t += "  ";
+    return t;
+  };
+  for (int round = 0; round < 200; ++round) {
+    config::MenuConfig c;
+    for (auto& title : c.titles) title = text();
+    for (auto& menu : c.menus) {
+      menu.name = text();
+      for (auto& entry : menu.entries) entry = {text(), text(), text()};
+    }
+    ASSERT_EQ(load_bytes(config::serialise(c)), c) << "round " << round;
+  }
+}
+
+TEST(MenuConfigFile, SaveDropsWhatTheFileCannotCarry) {
+  // A hand-made bare line can hold a quote; writing it back as it stands
+  // would end the item early and shift every later one.
+  config::MenuConfig c = labelled();
+  c.entry(1, 1).path = "C:\\\"X\"";
+  c.entry(1, 2).path = "a\x1a" "b\0c"s;
+  const config::MenuConfig back = load_bytes(config::serialise(c));
+  config::MenuConfig expected = labelled();
+  expected.entry(1, 1).path = "C:\\X";
+  expected.entry(1, 2).path = "abc";
+  EXPECT_EQ(back, expected);
+}
+
+TEST(MenuConfigFile, ShortFilesFailWithHowManyItemsWereFound) {
+  std::string lf_only;
+  for (int line = 1; line <= 315; ++line) lf_only += '"' + label(line) + "\"\n";
+  std::string ctrl_z = numbered_lines(200) + "\x1a" + numbered_lines(115);
+  const std::pair<std::string, int> cases[] = {
+      {"", 0},
+      {"   \r\n"s.substr(0, 3), 0},
+      {numbered_lines(314), 314},
+      {numbered_lines(314) + "   ", 314},
+      {lf_only, 2},
+      {ctrl_z, 200},
+  };
+  for (const auto& [bytes, found] : cases) {
+    const platform::Error error = error_of([&] { load_bytes(bytes); });
+    EXPECT_STREQ(error.what(), "Input past end of file");
+    EXPECT_EQ(error.file(), "menu.cfg");
+    EXPECT_EQ(error.hint(),
+              "found " + std::to_string(found) + " of the 315 items; every line must end in CR LF");
+  }
+}
+
+TEST(MenuConfigFile, ItemsAfterThe315thAreIgnored) {
+  EXPECT_EQ(load_bytes(numbered_lines(320)), labelled());
+  EXPECT_EQ(load_bytes(numbered_lines(315) + "\x1a"), labelled());
+  EXPECT_EQ(load_bytes(numbered_lines(315) + "junk, more \"junk"), labelled());
+  // The last item needs no line end.
+  std::string bytes = numbered_lines(315);
+  bytes.resize(bytes.size() - 2);
+  EXPECT_EQ(load_bytes(bytes), labelled());
+}
+
+TEST(MenuConfigFile, BareLineWithACommaShiftsTheRest) {
+  std::string bytes;
+  for (int line = 1; line <= 315; ++line) bytes += line == 20 ? "C:\\A,B\r\n" : quoted_line(label(line));
+  const config::MenuConfig c = load_bytes(bytes);
+  EXPECT_EQ(c.entry(1, 3).path, "L19");
+  EXPECT_EQ(c.entry(1, 4).path, "C:\\A");
+  EXPECT_EQ(c.entry(1, 5).path, "B");
+  EXPECT_EQ(c.entry(1, 6).path, "L21");
+  EXPECT_EQ(c.entry(10, 10).program, "L314");
+}
+
+TEST(MenuConfigFile, HandMadeLines) {
+  std::string bytes = "   Bare title   \r\n"
+                      "\"  Quoted title  \"\r\n"
+                      "\r\n"
+                      "\"\"\r\n"
+                      "     \r\n";
+  for (int line = 6; line <= 315; ++line) bytes += label(line) + "\r\n";
+  const config::MenuConfig c = load_bytes(bytes);
+  EXPECT_EQ(c.title(1), "Bare title");
+  EXPECT_EQ(c.title(2), "  Quoted title  ");
+  EXPECT_EQ(c.title(3), "");
+  EXPECT_EQ(c.title(4), "");
+  EXPECT_EQ(c.title(5), "");
+  config::MenuConfig rest = labelled();
+  rest.titles = c.titles;
+  EXPECT_EQ(c, rest);
+}
+
+// A source of a head followed by a long tail of one byte, made as it is read.
+class TailSource final : public platform::ByteSource {
+ public:
+  TailSource(std::string head, char tail, std::size_t tail_size, std::size_t& served)
+      : head_(std::move(head)), tail_(tail), size_(head_.size() + tail_size), served_(served) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = 0;
+    for (; n < size && served_ < size_; ++n, ++served_) {
+      buffer[n] = served_ < head_.size() ? head_[served_] : tail_;
+    }
+    return n;
+  }
+
+ private:
+  std::string head_;
+  char tail_;
+  std::size_t size_;
+  std::size_t& served_;
+};
+
+class TailFiles final : public platform::FileSystem {
+ public:
+  TailFiles(std::string head, char tail) : head_(std::move(head)), tail_(tail) {}
+  platform::ByteStream open_read(const std::string&) override {
+    return platform::ByteStream(std::make_unique<TailSource>(head_, tail_, std::size_t{1} << 28, served));
+  }
+  void replace(const std::string&, std::string_view) override {}
+  bool exists(const std::string&) override { return true; }
+
+  std::size_t served = 0;
+
+ private:
+  std::string head_;
+  char tail_;
+};
+
+TEST(MenuConfigFile, LoadReadsNothingOfALongTail) {
+  std::string without_line_end = numbered_lines(315);
+  without_line_end.resize(without_line_end.size() - 2);
+  const std::pair<std::string, char> cases[] = {
+      {numbered_lines(315), 'x'},
+      {numbered_lines(315), '\n'},
+      // Blanks after the last closing quote would otherwise be skipped to their end.
+      {without_line_end, ' '},
+  };
+  for (const auto& [head, tail] : cases) {
+    TailFiles files(head, tail);
+    EXPECT_EQ(config::load(files), labelled());
+    EXPECT_LE(files.served, head.size() + 4096) << "tail of " << int{tail};
+  }
+}
+
+// A fresh temporary directory, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zmenu-config-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::size_t entries() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_), {}));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(MenuConfigDisk, SaveAndLoadARealFile) {
+  TempDir dir;
+  const std::string path = dir.file("menu.cfg");
+  platform::PosixFileSystem files;
+  config::MenuConfig c = labelled();
+  c.title(1) = " a, b ";
+  config::save(files, c, path);
+  EXPECT_EQ(read_whole(path), config::serialise(c));
+  EXPECT_EQ(config::load(files, path), c);
+}
+
+TEST(MenuConfigDisk, OpenFailuresGiveTheirMessages) {
+  TempDir dir;
+  platform::PosixFileSystem files;
+  const platform::Error missing = error_of([&] { config::load(files, dir.file("menu.cfg")); });
+  EXPECT_STREQ(missing.what(), "File not found");
+  EXPECT_EQ(missing.file(), dir.file("menu.cfg"));
+  std::filesystem::create_directory(dir.file("menu.cfg"));
+  const platform::Error directory = error_of([&] { config::load(files, dir.file("menu.cfg")); });
+  EXPECT_STREQ(directory.what(), "Path/File access error");
+  EXPECT_STREQ(error_of([&] { config::save(files, labelled(), dir.file("menu.cfg")); }).what(),
+               "Path/File access error");
+}
+
+TEST(MenuConfigDisk, FailedSaveLeavesThePreviousFileWhole) {
+  struct Fault {
+    const char* name;
+    const char* message;
+    std::function<void(platform::FileCalls&)> inject;
+  };
+  const Fault faults[] = {
+      {"open", "Permission denied",
+       [](platform::FileCalls& calls) {
+         calls.open = [](const char*, int, unsigned) {
+           errno = EACCES;
+           return -1;
+         };
+       }},
+      {"write part-way", "Disk full",
+       [](platform::FileCalls& calls) {
+         calls.write = [real = calls.write, written = std::size_t{0}](int fd, const void* bytes,
+                                                                     std::size_t size) mutable -> long {
+           if (written >= 1000) {
+             errno = ENOSPC;
+             return -1;
+           }
+           const std::size_t n = std::min<std::size_t>(size, 1000 - written);
+           written += n;
+           return real(fd, bytes, n);
+         };
+       }},
+      {"fsync", "Disk full",
+       [](platform::FileCalls& calls) {
+         calls.fsync = [](int) {
+           errno = EDQUOT;
+           return -1;
+         };
+       }},
+      {"rename", "Path/File access error",
+       [](platform::FileCalls& calls) {
+         calls.rename = [](const char*, const char*) {
+           errno = EXDEV;
+           return -1;
+         };
+       }},
+  };
+  for (const Fault& fault : faults) {
+    TempDir dir;
+    const std::string path = dir.file("menu.cfg");
+    platform::PosixFileSystem plain;
+    config::save(plain, labelled(), path);
+    const std::string before = read_whole(path);
+
+    platform::FileCalls calls = platform::FileCalls::posix();
+    fault.inject(calls);
+    platform::PosixFileSystem failing(calls);
+    config::MenuConfig changed = labelled();
+    changed.title(1) = "changed";
+    const platform::Error error = error_of([&] { config::save(failing, changed, path); });
+    EXPECT_STREQ(error.what(), fault.message) << fault.name;
+    EXPECT_EQ(error.file(), path) << fault.name;
+    EXPECT_EQ(read_whole(path), before) << fault.name;
+    EXPECT_EQ(dir.entries(), 1u) << fault.name << ": a temporary file is left behind";
+  }
+}
+
+}  // namespace
