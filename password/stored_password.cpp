@@ -1,1 +1,141 @@
-// placeholder
+#include "password/stored_password.hpp"
+
+#include <crypt.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "config/item_reader.hpp"
+#include "config/text.hpp"
+#include "platform/error.hpp"
+
+namespace password {
+
+namespace {
+
+// A record is the tag, the separator and the yescrypt crypt string.
+constexpr std::string_view record_start = "yescrypt:";
+constexpr std::string_view scheme_prefix = "$y$";
+
+constexpr std::array<unsigned char, 256> upper_table = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 'A');
+  // Code page 850: each accented lower-case letter and its capital.
+  constexpr std::pair<int, int> pairs[] = {
+      {129, 154}, {130, 144}, {131, 182}, {132, 142}, {133, 183}, {134, 143}, {135, 128}, {136, 210},
+      {137, 211}, {138, 212}, {139, 216}, {140, 215}, {141, 222}, {145, 146}, {147, 226}, {148, 153},
+      {149, 227}, {150, 234}, {151, 235}, {155, 157}, {160, 181}, {161, 214}, {162, 224}, {163, 233},
+      {164, 165}, {198, 199}, {228, 229}, {231, 232}, {236, 237},
+      {152, 'Y'}, {166, 'A'}, {167, 'O'},
+  };
+  for (const auto& [lower, capital] : pairs) table[lower] = static_cast<unsigned char>(capital);
+  return table;
+}();
+
+// Takes the same time whatever bytes differ, so a wrong guess tells nothing
+// about how close it came.
+bool equal_constant_time(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference = static_cast<unsigned char>(difference | (a[i] ^ b[i]));
+  }
+  return difference == 0;
+}
+
+// A phrase crypt can take: it stops at a NUL and refuses long ones, so no
+// record can hold such a password.
+bool hashable(std::string_view phrase) {
+  return phrase.find('\0') == std::string_view::npos && phrase.size() < CRYPT_MAX_PASSPHRASE_SIZE;
+}
+
+bool crypt_alphabet(std::string_view text) {
+  for (const char c : text) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '/' || c == '$';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void fail(const std::string& path, const std::string& hint) {
+  throw platform::Error(errno == ENOMEM ? "Out of memory" : "Illegal function call", path, hint);
+}
+
+// The crypt string of the phrase under the setting (a salt or a whole crypt
+// string); a failure of crypt is an error, never a match.
+std::string hash(const std::string& phrase, const std::string& setting, const std::string& path,
+                 const char* hint) {
+  auto data = std::make_unique<crypt_data>();  // zeroed, as crypt_rn wants it
+  errno = 0;
+  const char* result = crypt_rn(phrase.c_str(), setting.c_str(), data.get(), sizeof *data);
+  std::string out = result != nullptr && result[0] != '*' ? result : "";
+  explicit_bzero(data.get(), sizeof *data);
+  if (out.empty()) fail(path, hint);
+  return out;
+}
+
+constexpr const char* damaged_hint =
+    "the password record cannot be checked; replace the line with a new password";
+
+}  // namespace
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(upper_table[static_cast<unsigned char>(c)]);
+  return result;
+}
+
+void StoredPassword::load(platform::FileSystem& files, const std::string& path) {
+  platform::ByteStream stream = files.open_read(path);
+  config::ItemReader reader(stream);
+  std::optional<std::string> item = reader.last();
+  if (!item) throw platform::Error("Input past end of file", path);
+  value_ = std::move(*item);
+  path_ = path;
+}
+
+bool StoredPassword::is_record() const { return value_.starts_with(record_start); }
+
+bool StoredPassword::check(std::string_view typed) const {
+  const std::string text = upper(typed);
+  if (!is_record()) return equal_constant_time(text, upper(config::trim(value_)));
+  const std::string setting = value_.substr(record_start.size());
+  if (!setting.starts_with(scheme_prefix) || !crypt_alphabet(setting)) {
+    errno = EINVAL;
+    fail(path_, damaged_hint);
+  }
+  if (!hashable(text)) return false;
+  return equal_constant_time(hash(text, setting, path_, damaged_hint), setting);
+}
+
+void StoredPassword::change(platform::FileSystem& files, std::string_view new_password,
+                            const std::string& path) {
+  const std::string phrase = upper(config::trim(new_password));
+  if (!hashable(phrase)) {
+    errno = EINVAL;
+    fail(path, "a password must be shorter than 512 characters and hold no character 0");
+  }
+  std::array<char, CRYPT_GENSALT_OUTPUT_SIZE> salt{};
+  errno = 0;
+  // No random bytes given: libxcrypt takes the salt from the operating system.
+  if (crypt_gensalt_rn("$y$", 0, nullptr, 0, salt.data(), static_cast<int>(salt.size())) ==
+      nullptr) {
+    fail(path, "no salt could be made for the password record");
+  }
+  const std::string crypt_string = hash(phrase, salt.data(), path, "the password could not be hashed");
+  // The line must read back whole as one bare item.
+  if (!crypt_string.starts_with(scheme_prefix) || !crypt_alphabet(crypt_string)) {
+    errno = EINVAL;
+    fail(path, "the password could not be hashed");
+  }
+  std::string record = std::string(record_start) + crypt_string;
+  files.replace(path, record + "\r\n");
+  value_ = std::move(record);
+  path_ = path;
+}
+
+}  // namespace password

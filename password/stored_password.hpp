@@ -19,10 +19,12 @@ class StoredPassword {
  public:
   // Reads the value of menuio.dat; throws platform::Error naming the file.
   void load(platform::FileSystem& files, const std::string& path = file_name);
-  // True when the typed text (upper-cased, not trimmed) matches.
+  // True when the typed text (upper-cased, not trimmed) matches. Throws
+  // platform::Error when the stored record cannot be checked (damaged).
   bool check(std::string_view typed) const;
   // Writes a new record of the password (upper-cased and trimmed) with a new
   // salt, replacing the file atomically; only then is it the stored one.
+  // Throws platform::Error when hashing or writing fails, changing nothing.
   void change(platform::FileSystem& files, std::string_view new_password,
               const std::string& path = file_name);
 
@@ -33,6 +35,7 @@ class StoredPassword {
 
  private:
   std::string value_;
+  std::string path_ = file_name;  // where value_ came from, for errors
 };
 
 }  // namespace password

@@ -1,0 +1,279 @@
+#include "password/stored_password.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config/memory_files.hpp"
+#include "platform/error.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+password::StoredPassword stored(const std::string& file_bytes) {
+  config::MemoryFiles files;
+  files.contents["menuio.dat"] = file_bytes;
+  password::StoredPassword p;
+  p.load(files);
+  return p;
+}
+
+template <typename F>
+platform::Error error_of(F f) {
+  try {
+    f();
+  } catch (const platform::Error& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no platform::Error thrown";
+  return platform::Error("");
+}
+
+TEST(Upper, CodePage850Letters) {
+  EXPECT_EQ(password::upper("abc xyz ABC 09 {}~"), "ABC XYZ ABC 09 {}~");
+  const std::pair<int, int> pairs[] = {
+      {129, 154}, {130, 144}, {131, 182}, {132, 142}, {133, 183}, {134, 143}, {135, 128}, {136, 210},
+      {137, 211}, {138, 212}, {139, 216}, {140, 215}, {141, 222}, {145, 146}, {147, 226}, {148, 153},
+      {149, 227}, {150, 234}, {151, 235}, {155, 157}, {160, 181}, {161, 214}, {162, 224}, {163, 233},
+      {164, 165}, {198, 199}, {228, 229}, {231, 232}, {236, 237}, {152, 'Y'}, {166, 'A'}, {167, 'O'},
+  };
+  for (const auto& [lower, capital] : pairs) {
+    EXPECT_EQ(password::upper(std::string(1, static_cast<char>(lower))), std::string(1, static_cast<char>(capital)))
+        << lower;
+    EXPECT_EQ(password::upper(std::string(1, static_cast<char>(capital))), std::string(1, static_cast<char>(capital)))
+        << capital;
+  }
+  // Sharp s, box drawing, the non-breaking space and control bytes have no capital.
+  const std::string others = "\xe1\xb0\xc4\xff\x7f\x01\t\0"s;
+  EXPECT_EQ(password::upper(others), others);
+}
+
+TEST(PlainPassword, CheckMatchesAsTheFileSays) {
+  struct Case {
+    std::string file;
+    std::string typed;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"secret\r\n", "SECRET", true},
+      {"secret\r\n", "secret", true},
+      {"secret\r\n", "SeCrEt", true},
+      {"SECRET\r\n", "secret", true},
+      {"secret\r\n", "secre", false},
+      {"secret\r\n", "secrets", false},
+      {"secret\r\n", "", false},
+      {"secret", "secret", true},
+      {"  secret  \r\n", "secret", true},
+      {"  secret  \r\n", "  secret  ", false},
+      {"  secret  \r\n", "secret ", false},
+      {"\"  secret  \"\r\n", "secret", true},
+      {"\"  secret  \"\r\n", "  secret  ", false},
+      {"secret\t\r\n", "secret", false},
+      {"secret\t\r\n", "secret\t", true},
+      {"pass,word\r\n", "pass", true},
+      {"pass,word\r\n", "pass,word", false},
+      {"\"pass,word\"\r\n", "pass,word", true},
+      {"\"pass,word\"\r\n", "pass", false},
+      {"\r\n", "", true},
+      {"\r\n", " ", false},
+      {"      \r\n", "", true},
+      {"\"\"\r\n", "", true},
+      {"\"   \"\r\n", "", true},
+      {"first\r\nsecond\r\n", "second", false},
+      {"Yescrypt:abc\r\n", "YESCRYPT:ABC", true},
+      {"\x82t\x82\r\n", "\x90T\x90", true},
+      {"\x82t\x82\r\n", "\x82T\x82", true},
+      {"\x90T\x90\r\n", "\x82t\x82", true},
+      {"\xa4" "and\x98\r\n", "\xa5" "ANDY", true},
+      {"\xe1\r\n", "SS", false},
+  };
+  for (const Case& c : cases) {
+    const password::StoredPassword p = stored(c.file);
+    EXPECT_FALSE(p.is_record()) << c.file;
+    EXPECT_EQ(p.check(c.typed), c.matches) << "file [" << c.file << "] typed [" << c.typed << ']';
+  }
+}
+
+TEST(PasswordFile, ReadFailures) {
+  for (const std::string& empty : {""s, "    "s, "\x1a"s, "  \x1a" "secret\r\n"s}) {
+    const platform::Error error = error_of([&] { stored(empty); });
+    EXPECT_STREQ(error.what(), "Input past end of file");
+    EXPECT_EQ(error.file(), "menuio.dat");
+  }
+  config::MemoryFiles none;
+  password::StoredPassword p;
+  const platform::Error missing = error_of([&] { p.load(none); });
+  EXPECT_STREQ(missing.what(), "File not found");
+  EXPECT_EQ(missing.file(), "menuio.dat");
+
+  const std::string directory = (std::filesystem::temp_directory_path() / "zmenu-menuio-XXXXXX").string();
+  std::string made = directory;
+  ASSERT_NE(::mkdtemp(made.data()), nullptr);
+  platform::PosixFileSystem files;
+  EXPECT_STREQ(error_of([&] { p.load(files, made); }).what(), "Path/File access error");
+  std::filesystem::remove(made);
+}
+
+bool holds_only_record_characters(const std::string& line) {
+  return line.find_first_of(" ,\"\r\n\t") == std::string::npos;
+}
+
+TEST(PasswordRecord, WrittenReadBackAndCheckedInAnyCase) {
+  config::MemoryFiles files;
+  files.contents["menuio.dat"] = "old\r\n";
+  password::StoredPassword p;
+  p.load(files);
+  p.change(files, "  Open Sesame  ");
+
+  const std::string file = files.contents["menuio.dat"];
+  ASSERT_TRUE(file.ends_with("\r\n"));
+  const std::string line = file.substr(0, file.size() - 2);
+  EXPECT_TRUE(line.starts_with("yescrypt:$y$")) << line;
+  EXPECT_TRUE(holds_only_record_characters(line)) << line;
+  for (const char* clear : {"Open Sesame", "OPEN SESAME", "open sesame", "SESAME", "Sesame"}) {
+    EXPECT_EQ(file.find(clear), std::string::npos) << clear;
+  }
+  EXPECT_TRUE(p.is_record());
+  EXPECT_EQ(p.value(), line);
+
+  password::StoredPassword read;
+  read.load(files);
+  EXPECT_EQ(read.value(), line);
+  EXPECT_TRUE(read.is_record());
+  for (const char* typed : {"OPEN SESAME", "open sesame", "oPeN sEsAmE"}) EXPECT_TRUE(read.check(typed)) << typed;
+  for (const char* typed : {"  Open Sesame  ", "Open Sesame ", "Open Sesam", "", "old"}) {
+    EXPECT_FALSE(read.check(typed)) << typed;
+  }
+}
+
+TEST(PasswordRecord, AccentedLettersMatchInEitherCase) {
+  config::MemoryFiles files;
+  password::StoredPassword p;
+  p.change(files, "\x82t\x82");
+  EXPECT_TRUE(p.check("\x90T\x90"));
+  EXPECT_TRUE(p.check("\x82t\x82"));
+  p.change(files, "\x90T\x90");
+  EXPECT_TRUE(p.check("\x82t\x82"));
+}
+
+TEST(PasswordRecord, EveryChangeHasItsOwnSalt) {
+  config::MemoryFiles files;
+  password::StoredPassword p;
+  p.change(files, "same");
+  const std::string first = p.value();
+  p.change(files, "same");
+  EXPECT_NE(p.value(), first);
+  EXPECT_TRUE(p.check("same"));
+}
+
+TEST(PasswordRecord, TamperedHashDoesNotMatch) {
+  config::MemoryFiles files;
+  password::StoredPassword p;
+  p.change(files, "secret");
+  std::string line = p.value();
+  line.back() = line.back() == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(stored(line + "\r\n").check("secret"));
+  // A setting without its hash hashes to something longer: never a match.
+  const std::string setting_only = line.substr(0, line.rfind('$'));
+  EXPECT_FALSE(stored(setting_only + "\r\n").check("secret"));
+}
+
+TEST(PasswordRecord, DamagedRecordIsAnErrorNeverAMatch) {
+  for (const std::string& line : {"yescrypt:"s, "yescrypt:garbage"s, "yescrypt:$1$abc$def"s, "yescrypt:ab12345678901"s,
+                                 "yescrypt:$y$zzz$abc$def"s, "yescrypt:$y$j9T$a*b$c"s, "\"yescrypt:$y$ j9T\""s}) {
+    const password::StoredPassword p = stored(line + "\r\n");
+    ASSERT_TRUE(p.is_record()) << line;
+    for (const char* typed : {"", "x", "*0"}) {
+      const platform::Error error = error_of([&] { (void)p.check(typed); });
+      EXPECT_STREQ(error.what(), "Illegal function call") << line;
+      EXPECT_EQ(error.file(), "menuio.dat") << line;
+    }
+  }
+}
+
+TEST(PasswordRecord, PasswordsCryptCannotTake) {
+  config::MemoryFiles files;
+  files.contents["menuio.dat"] = "old\r\n";
+  password::StoredPassword p;
+  p.load(files);
+  for (const std::string& bad : {"ab\0cd"s, std::string(600, 'x')}) {
+    EXPECT_STREQ(error_of([&] { p.change(files, bad); }).what(), "Illegal function call");
+    EXPECT_EQ(files.contents["menuio.dat"], "old\r\n");
+    EXPECT_EQ(p.value(), "old");
+  }
+  // crypt stops at a NUL, so a typed NUL must not shorten the password.
+  p.change(files, "ab");
+  EXPECT_FALSE(p.check("ab\0cd"s));
+  EXPECT_FALSE(p.check(std::string(600, 'x')));
+  EXPECT_TRUE(p.check("ab"));
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zmenu-password-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(PasswordDisk, RecordOnARealFile) {
+  TempDir dir;
+  const std::string path = dir.file("menuio.dat");
+  platform::PosixFileSystem files;
+  password::StoredPassword p;
+  p.change(files, "secret", path);
+  EXPECT_EQ(read_whole(path), p.value() + "\r\n");
+  password::StoredPassword read;
+  read.load(files, path);
+  EXPECT_TRUE(read.check("Secret"));
+}
+
+TEST(PasswordDisk, FailedWriteLeavesFileAndStoredValue) {
+  TempDir dir;
+  const std::string path = dir.file("menuio.dat");
+  std::ofstream(path, std::ios::binary) << "oldpass\r\n";
+
+  platform::FileCalls calls = platform::FileCalls::posix();
+  calls.write = [real = calls.write](int fd, const void* bytes, std::size_t size) -> long {
+    (void)real(fd, bytes, size / 2);
+    errno = ENOSPC;
+    return -1;
+  };
+  platform::PosixFileSystem failing(calls);
+  password::StoredPassword p;
+  p.load(failing, path);
+  const platform::Error error = error_of([&] { p.change(failing, "newpass", path); });
+  EXPECT_STREQ(error.what(), "Disk full");
+  EXPECT_EQ(error.file(), path);
+  EXPECT_EQ(read_whole(path), "oldpass\r\n");
+  EXPECT_EQ(p.value(), "oldpass");
+  EXPECT_TRUE(p.check("oldpass"));
+  EXPECT_FALSE(p.check("newpass"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), {}), 1);
+}
+
+}  // namespace
