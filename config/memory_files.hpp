@@ -17,9 +17,7 @@ class MemoryFiles final : public platform::FileSystem {
     if (found == contents.end()) throw platform::Error("File not found", path);
     return platform::ByteStream::from_string(found->second);
   }
-  void replace(const std::string& path, std::string_view bytes) override {
-    contents[path] = std::string(bytes);
-  }
+  void replace(const std::string& path, std::string_view bytes) override { contents[path] = std::string(bytes); }
   bool exists(const std::string& path) override { return contents.contains(path); }
 
   std::map<std::string, std::string> contents;

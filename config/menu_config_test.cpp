@@ -118,7 +118,9 @@ TEST(MenuConfigFile, SaveDropsWhatTheFileCannotCarry) {
   // would end the item early and shift every later one.
   config::MenuConfig c = labelled();
   c.entry(1, 1).path = "C:\\\"X\"";
-  c.entry(1, 2).path = "a\x1a" "b\0c"s;
+  c.entry(1, 2).path =
+      "a\x1a"
+      "b\0c"s;
   const config::MenuConfig back = load_bytes(config::serialise(c));
   config::MenuConfig expected = labelled();
   expected.entry(1, 1).path = "C:\\X";
@@ -139,11 +141,12 @@ TEST(MenuConfigFile, ShortFilesFailWithHowManyItemsWereFound) {
       {ctrl_z, 200},
   };
   for (const auto& [bytes, found] : cases) {
-    const platform::Error error = error_of([&] { load_bytes(bytes); });
+    // Named again: a lambda may not capture a structured binding before clang 16.
+    const std::string& file = bytes;
+    const platform::Error error = error_of([&] { load_bytes(file); });
     EXPECT_STREQ(error.what(), "Input past end of file");
     EXPECT_EQ(error.file(), "menu.cfg");
-    EXPECT_EQ(error.hint(),
-              "found " + std::to_string(found) + " of the 315 items; every line must end in CR LF");
+    EXPECT_EQ(error.hint(), "found " + std::to_string(found) + " of the 315 items; every line must end in CR LF");
   }
 }
 
@@ -169,11 +172,12 @@ TEST(MenuConfigFile, BareLineWithACommaShiftsTheRest) {
 }
 
 TEST(MenuConfigFile, HandMadeLines) {
-  std::string bytes = "   Bare title   \r\n"
-                      "\"  Quoted title  \"\r\n"
-                      "\r\n"
-                      "\"\"\r\n"
-                      "     \r\n";
+  std::string bytes =
+      "   Bare title   \r\n"
+      "\"  Quoted title  \"\r\n"
+      "\r\n"
+      "\"\"\r\n"
+      "     \r\n";
   for (int line = 6; line <= 315; ++line) bytes += label(line) + "\r\n";
   const config::MenuConfig c = load_bytes(bytes);
   EXPECT_EQ(c.title(1), "Bare title");
@@ -311,7 +315,7 @@ TEST(MenuConfigDisk, FailedSaveLeavesThePreviousFileWhole) {
       {"write part-way", "Disk full",
        [](platform::FileCalls& calls) {
          calls.write = [real = calls.write, written = std::size_t{0}](int fd, const void* bytes,
-                                                                     std::size_t size) mutable -> long {
+                                                                      std::size_t size) mutable -> long {
            if (written >= 1000) {
              errno = ENOSPC;
              return -1;

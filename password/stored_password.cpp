@@ -28,8 +28,7 @@ constexpr std::array<unsigned char, 256> upper_table = [] {
       {129, 154}, {130, 144}, {131, 182}, {132, 142}, {133, 183}, {134, 143}, {135, 128}, {136, 210},
       {137, 211}, {138, 212}, {139, 216}, {140, 215}, {141, 222}, {145, 146}, {147, 226}, {148, 153},
       {149, 227}, {150, 234}, {151, 235}, {155, 157}, {160, 181}, {161, 214}, {162, 224}, {163, 233},
-      {164, 165}, {198, 199}, {228, 229}, {231, 232}, {236, 237},
-      {152, 'Y'}, {166, 'A'}, {167, 'O'},
+      {164, 165}, {198, 199}, {228, 229}, {231, 232}, {236, 237}, {152, 'Y'}, {166, 'A'}, {167, 'O'},
   };
   for (const auto& [lower, capital] : pairs) table[lower] = static_cast<unsigned char>(capital);
   return table;
@@ -54,8 +53,8 @@ bool hashable(std::string_view phrase) {
 
 bool crypt_alphabet(std::string_view text) {
   for (const char c : text) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '.' || c == '/' || c == '$';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '/' || c == '$';
     if (!ok) return false;
   }
   return true;
@@ -67,8 +66,7 @@ bool crypt_alphabet(std::string_view text) {
 
 // The crypt string of the phrase under the setting (a salt or a whole crypt
 // string); a failure of crypt is an error, never a match.
-std::string hash(const std::string& phrase, const std::string& setting, const std::string& path,
-                 const char* hint) {
+std::string hash(const std::string& phrase, const std::string& setting, const std::string& path, const char* hint) {
   auto data = std::make_unique<crypt_data>();  // zeroed, as crypt_rn wants it
   errno = 0;
   const char* result = crypt_rn(phrase.c_str(), setting.c_str(), data.get(), sizeof *data);
@@ -78,8 +76,7 @@ std::string hash(const std::string& phrase, const std::string& setting, const st
   return out;
 }
 
-constexpr const char* damaged_hint =
-    "the password record cannot be checked; replace the line with a new password";
+constexpr const char* damaged_hint = "the password record cannot be checked; replace the line with a new password";
 
 }  // namespace
 
@@ -112,8 +109,7 @@ bool StoredPassword::check(std::string_view typed) const {
   return equal_constant_time(hash(text, setting, path_, damaged_hint), setting);
 }
 
-void StoredPassword::change(platform::FileSystem& files, std::string_view new_password,
-                            const std::string& path) {
+void StoredPassword::change(platform::FileSystem& files, std::string_view new_password, const std::string& path) {
   const std::string phrase = upper(config::trim(new_password));
   if (!hashable(phrase)) {
     errno = EINVAL;
@@ -122,8 +118,7 @@ void StoredPassword::change(platform::FileSystem& files, std::string_view new_pa
   std::array<char, CRYPT_GENSALT_OUTPUT_SIZE> salt{};
   errno = 0;
   // No random bytes given: libxcrypt takes the salt from the operating system.
-  if (crypt_gensalt_rn("$y$", 0, nullptr, 0, salt.data(), static_cast<int>(salt.size())) ==
-      nullptr) {
+  if (crypt_gensalt_rn("$y$", 0, nullptr, 0, salt.data(), static_cast<int>(salt.size())) == nullptr) {
     fail(path, "no salt could be made for the password record");
   }
   const std::string crypt_string = hash(phrase, salt.data(), path, "the password could not be hashed");

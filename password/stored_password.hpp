@@ -25,8 +25,7 @@ class StoredPassword {
   // Writes a new record of the password (upper-cased and trimmed) with a new
   // salt, replacing the file atomically; only then is it the stored one.
   // Throws platform::Error when hashing or writing fails, changing nothing.
-  void change(platform::FileSystem& files, std::string_view new_password,
-              const std::string& path = file_name);
+  void change(platform::FileSystem& files, std::string_view new_password, const std::string& path = file_name);
 
   // True when the stored value is a password record.
   bool is_record() const;
