@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/menu_config.hpp"
+#include "platform/error.hpp"
+#include "tests/support/form_harness.hpp"
+#include "tests/support/golden.hpp"
+
+namespace {
+
+using testing_support::FormHarness;
+using ui::Key;
+
+ui::Form& form1(FormHarness& h) {
+  ui::Form* form = h.app.find("Form1");
+  if (form == nullptr) throw std::runtime_error("Form1 is not loaded");
+  return *form;
+}
+
+ui::Control& control(FormHarness& h, std::string_view name) {
+  for (const auto& c : form1(h).controls())
+    if (c->name() == name) return *c;
+  throw std::runtime_error("no control " + std::string(name));
+}
+
+ui::ListBox& select_menu(FormHarness& h) { return static_cast<ui::ListBox&>(control(h, "SelectMenu")); }
+
+std::vector<std::string> rows(FormHarness& h) {
+  std::vector<std::string> out;
+  auto& list = select_menu(h);
+  for (int i = 0; i < list.list_count(); ++i) out.push_back(list.list(i));
+  return out;
+}
+
+std::vector<std::string> sample_menu_names() {
+  std::vector<std::string> names;
+  for (int m = 1; m <= 10; ++m) names.push_back("Menu " + std::to_string(m));
+  return names;
+}
+
+// Highlights row k of the list with the arrow keys (the list starts at row 0).
+void down(FormHarness& h, int k) {
+  for (int i = 0; i < k; ++i) h.terminal.key(Key::Down);
+}
+
+// The screen row of the menu bar as code page 850 bytes: the form sits at row 1 on 80 by 25.
+std::string menu_bar_row(FormHarness& h) {
+  std::string row;
+  for (int x = 0; x < h.app.screen().width(); ++x) row += static_cast<char>(h.app.screen().at(x, 2).ch);
+  return row;
+}
+
+struct TopLevelState {
+  std::string caption;
+  int command1_left;
+};
+
+void expect_top_level(FormHarness& h, const TopLevelState& expected) {
+  ui::Form& f = form1(h);
+  EXPECT_EQ(f.caption(), expected.caption);
+  EXPECT_EQ(rows(h), sample_menu_names());
+  EXPECT_EQ(select_menu(h).list_index(), 0);
+  EXPECT_EQ(control(h, "Label10").caption(), "Menu 1");
+  auto& select = control(h, "Command1");
+  EXPECT_TRUE(select.visible() && select.enabled());
+  EXPECT_EQ(select.left(), expected.command1_left);
+  EXPECT_FALSE(control(h, "Command2").visible());
+  EXPECT_FALSE(control(h, "Command3").visible() || control(h, "Command3").enabled());
+  EXPECT_NE(menu_bar_row(h).find("Edit  DOS  Password  Exit"), std::string::npos) << menu_bar_row(h);
+}
+
+TEST(Form1Screen, GoldenTopLevelAndMenu10) {
+  FormHarness h;
+  h.write_sample_files();
+  ASSERT_FALSE(h.start());
+  EXPECT_EQ(form1(h).top(), 1);
+  EXPECT_EQ(form1(h).left(), 0);
+  testing_support::expect_golden("main_top_level", h.app.screen());
+
+  h.terminal.key(Key::End).key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(form1(h).caption(), "Menu 10 Menu");
+  testing_support::expect_golden("main_menu10", h.app.screen());
+}
+
+TEST(Form1Screen, StartUpListsTrimmedNamesAndTitlesWithEmptyNamesAsEmptyRows) {
+  FormHarness h;
+  config::MenuConfig c = testing_support::sample_config();
+  c.menu(2).name = "  Games  ";
+  c.menu(5).name = "";
+  c.menu(6).name = " ";
+  c.title(1) = "   Office  ";
+  c.title(3) = "";
+  h.dir.write(config::file_name, config::serialise(c));
+  h.dir.write(password::file_name, testing_support::sample_password_line);
+  ASSERT_FALSE(h.start());
+  auto expected = sample_menu_names();
+  expected[1] = "Games";
+  expected[4] = "";
+  expected[5] = "";
+  EXPECT_EQ(rows(h), expected);
+  const std::vector<std::string> titles = {"Office", "Title line 2", "", "Title line 4", "Title line 5"};
+  for (int line = 0; line < 5; ++line)
+    EXPECT_EQ(control(h, "Label" + std::to_string(line + 5)).caption(), titles[static_cast<std::size_t>(line)]);
+  EXPECT_EQ(control(h, "Label1").caption(), " Zelt Menu ");
+  EXPECT_EQ(control(h, "Label2").caption(), " Standard Edition ");
+  EXPECT_EQ(control(h, "Label3").caption(), " Version 2.11 ");
+  EXPECT_EQ(form1(h).caption(), "M A I N  M E N U ");
+  // The entries of a menu keep their blanks.
+  c.entry(2, 1).name = "  spaced  ";
+  h.dir.write(config::file_name, config::serialise(c));
+  h.terminal.key(Key::F4).key(Key::Down).key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(form1(h).caption(), "Games Menu");
+  EXPECT_EQ(rows(h)[0], "  spaced  ");
+  EXPECT_EQ(control(h, "Label10").caption(), "  spaced  ");
+}
+
+TEST(Form1Screen, EmptyMenuNameOpensAMenuCaptionedWithBlankAndWord) {
+  FormHarness h;
+  config::MenuConfig c = testing_support::sample_config();
+  c.menu(4).name = " ";
+  h.dir.write(config::file_name, config::serialise(c));
+  h.dir.write(password::file_name, testing_support::sample_password_line);
+  down(h, 3);
+  h.terminal.key(Key::Enter);
+  ASSERT_FALSE(h.start());
+  EXPECT_EQ(form1(h).caption(), " Menu");
+  EXPECT_EQ(rows(h)[9], "Entry 4.10");
+}
+
+TEST(Form1Clock, TwelveHourTimeWithoutLeadingZeroAndEnglishDate) {
+  struct Case {
+    platform::LocalTime time;
+    const char* clock;
+    const char* date;
+  };
+  const Case cases[] = {
+      {{1994, 7, 4, 13, 5, 9}, "1:05:09 PM", " July 4, 1994"},
+      {{2000, 1, 1, 0, 0, 0}, "12:00:00 AM", " January 1, 2000"},
+      {{2023, 12, 31, 12, 0, 0}, "12:00:00 PM", " December 31, 2023"},
+      {{1999, 9, 30, 9, 5, 3}, "9:05:03 AM", " September 30, 1999"},
+      {{2024, 2, 29, 23, 59, 59}, "11:59:59 PM", " February 29, 2024"},
+  };
+  for (const Case& c : cases) {
+    FormHarness h;
+    h.write_sample_files();
+    h.clock.time = c.time;
+    ASSERT_FALSE(h.start());
+    EXPECT_EQ(control(h, "lblTime").caption(), c.clock);
+    EXPECT_EQ(control(h, "lblDate").caption(), c.date);
+  }
+}
+
+TEST(Form1Clock, EveryTickRewritesTimeAndDate) {
+  FormHarness h;
+  h.write_sample_files();
+  ASSERT_FALSE(h.start());
+  h.clock.time = {1994, 7, 5, 0, 0, 1};
+  h.terminal.wait(60);  // one tick of the 18.2 Hz clock
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(control(h, "lblTime").caption(), "12:00:01 AM");
+  EXPECT_EQ(control(h, "lblDate").caption(), " July 5, 1994");
+  EXPECT_NE(h.screen_text().find("12:00:01 AM"), std::string::npos);
+}
+
+std::string script(const std::string& drive, const std::string& path, const std::string& program) {
+  return "@ECHO OFF\r\n" + drive + "\r\ncd " + path + "\r\n" + program + "\r\n";
+}
+
+TEST(Form1Launch, EveryEntryOfAMenuLaunchesItsOwnPathAndProgram) {
+  for (int e = 1; e <= 10; ++e) {
+    SCOPED_TRACE("entry " + std::to_string(e));
+    FormHarness h;
+    h.write_sample_files();
+    h.dir.write("mrun.bat", std::string(200, 'x') + "\r\n");  // replaced, never appended to
+    down(h, 2);
+    h.terminal.key(Key::Enter);
+    down(h, e - 1);
+    h.terminal.key(Key::Enter);
+    EXPECT_EQ(h.start(), 0);
+    const std::string path = "C:\\M3\\E" + std::to_string(e);
+    EXPECT_EQ(h.dir.read("mrun.bat"), script("C:", path, "PROG3_" + std::to_string(e) + ".EXE"));
+  }
+}
+
+TEST(Form1Launch, ScriptTakesTheEntryTextsUnchanged) {
+  struct Case {
+    const char* what;
+    int menu, entry;
+    std::string path, program, expected;
+  };
+  const Case cases[] = {
+      {"menu 10 entry 10 (the file's last lines)", 10, 10, "C:\\M10\\E10", "PROG10_10.EXE",
+       script("C:", "C:\\M10\\E10", "PROG10_10.EXE")},
+      {"drive and directory", 2, 4, "C:\\GAMES", "PLAY.EXE", script("C:", "C:\\GAMES", "PLAY.EXE")},
+      {"path shorter than two characters", 1, 1, "A", "GO.BAT", script("A", "A", "GO.BAT")},
+      {"empty path", 1, 2, "", "GO.BAT", script("", "", "GO.BAT")},
+      {"path starting with a backslash", 5, 7, "\\UTIL\\BIN", "TOOL.COM", script("\\U", "\\UTIL\\BIN", "TOOL.COM")},
+      {"entry of single blanks", 7, 3, " ", " ", script(" ", " ", " ")},
+      {"blanks and commas kept", 4, 9, " D:\\A, B ", " run it ", script(" D", " D:\\A, B ", " run it ")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormHarness h;
+    config::MenuConfig cfg = testing_support::sample_config();
+    cfg.entry(c.menu, c.entry).path = c.path;
+    cfg.entry(c.menu, c.entry).program = c.program;
+    h.dir.write(config::file_name, config::serialise(cfg));
+    h.dir.write(password::file_name, testing_support::sample_password_line);
+    down(h, c.menu - 1);
+    h.terminal.key(Key::Enter);
+    down(h, c.entry - 1);
+    h.terminal.key(Key::Enter);
+    EXPECT_EQ(h.start(), 0);
+    EXPECT_EQ(h.dir.read("mrun.bat"), c.expected);
+  }
+}
+
+TEST(Form1Launch, SelectButtonLaunchesButEnterOnAButtonDoesNothing) {
+  FormHarness h;
+  h.write_sample_files();
+  // Entry level: list, Main Menu, Select in tab order.
+  h.terminal.key(Key::Down).key(Key::Enter).key(Key::Down).key(Key::Down).key(Key::Tab).key(Key::Enter);
+  h.terminal.key(Key::Tab).key(Key::Enter);
+  ASSERT_FALSE(h.start());
+  EXPECT_EQ(form1(h).focused()->name(), "Command3");
+  EXPECT_FALSE(h.dir.exists("mrun.bat"));
+  EXPECT_EQ(select_menu(h).list_index(), 2);
+  h.terminal.type(" ");
+  EXPECT_EQ(h.resume(), 0);
+  EXPECT_EQ(h.dir.read("mrun.bat"), script("C:", "C:\\M2\\E3", "PROG2_3.EXE"));
+}
+
+TEST(Form1Levels, EscapeAndMainMenuReturnToTheTopLevelWhereEnterOpensAndNeverLaunches) {
+  struct Case {
+    const char* what;
+    std::vector<ui::Event> keys;
+  };
+  const Case cases[] = {
+      {"Escape in the list", {ui::Event::of(Key::Escape)}},
+      {"space on Main Menu", {ui::Event::of(Key::Tab), ui::Event::character(' ')}},
+      {"Escape on Main Menu", {ui::Event::of(Key::Tab), ui::Event::of(Key::Escape)}},
+      // Main Menu's cell: form interior (1, 3), button at (56, 17), caption row.
+      {"click on Main Menu", {ui::Event::click(1 + 56 + 5, 3 + 17 + 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormHarness h;
+    h.write_sample_files();
+    down(h, 3);
+    h.terminal.key(Key::Enter);
+    for (const ui::Event& e : c.keys) h.terminal.push(e);
+    ASSERT_FALSE(h.start());
+    expect_top_level(h, {" M A I N  M E N U", 48});
+    EXPECT_EQ(form1(h).focused()->name(), "SelectMenu");
+
+    down(h, 2);
+    h.terminal.key(Key::Enter);
+    ASSERT_FALSE(h.resume());
+    EXPECT_EQ(form1(h).caption(), "Menu 3 Menu");
+    EXPECT_EQ(rows(h)[0], "Entry 3.1");
+    EXPECT_FALSE(h.dir.exists("mrun.bat"));
+  }
+}
+
+TEST(Form1Levels, EscapeAtTheTopLevelAndOnSelectRefillsTheTopLevel) {
+  FormHarness h;
+  h.write_sample_files();
+  h.terminal.key(Key::Down).key(Key::Down).key(Key::Escape);
+  ASSERT_FALSE(h.start());
+  expect_top_level(h, {" M A I N  M E N U", 48});
+  h.terminal.key(Key::Tab).key(Key::Escape);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(form1(h).focused()->name(), "Command1");
+  EXPECT_EQ(select_menu(h).list_index(), 0);
+  // Space on Select opens the highlighted menu.
+  h.terminal.key(Key::BackTab).key(Key::Down).key(Key::Tab).type(" ");
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(form1(h).caption(), "Menu 2 Menu");
+  EXPECT_EQ(rows(h)[0], "Entry 2.1");
+}
+
+TEST(Form1Levels, EntryLevelShowsItsButtonsAndOnlyTheExitTitle) {
+  FormHarness h;
+  h.write_sample_files();
+  h.terminal.key(Key::Down).key(Key::Enter);
+  ASSERT_FALSE(h.start());
+  EXPECT_FALSE(control(h, "Command1").visible() || control(h, "Command1").enabled());
+  auto& back = control(h, "Command2");
+  auto& select = control(h, "Command3");
+  EXPECT_TRUE(back.visible() && back.enabled() && select.visible() && select.enabled());
+  EXPECT_EQ(std::pair(back.left(), back.top()), std::pair(56, 17));
+  EXPECT_EQ(std::pair(select.left(), select.top()), std::pair(39, 17));
+  EXPECT_EQ(control(h, "Label10").caption(), "Entry 2.1");
+  EXPECT_EQ(menu_bar_row(h).substr(1, 8), " Exit   ");
+  EXPECT_EQ(menu_bar_row(h).find("Edit"), std::string::npos);
+  // Alt-X still opens the one title, with the about item alone in it.
+  h.terminal.alt('x');
+  ASSERT_FALSE(h.resume());
+  const std::string screen = h.screen_text();
+  EXPECT_NE(screen.find("About Menu Program"), std::string::npos);
+  EXPECT_EQ(screen.find("Shell to DOS"), std::string::npos);
+}
+
+TEST(Form1Levels, TabBackToTheListHighlightsRowZeroAndLabel10FollowsTheHighlight) {
+  FormHarness h;
+  h.write_sample_files();
+  h.terminal.key(Key::Down).key(Key::Down);
+  ASSERT_FALSE(h.start());
+  EXPECT_EQ(control(h, "Label10").caption(), "Menu 3");
+  h.terminal.key(Key::Tab).key(Key::Tab);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(form1(h).focused()->name(), "SelectMenu");
+  EXPECT_EQ(select_menu(h).list_index(), 0);
+  EXPECT_EQ(control(h, "Label10").caption(), "Menu 1");
+  // The same at the entry level.
+  h.terminal.key(Key::Enter).key(Key::End).key(Key::BackTab).key(Key::BackTab).key(Key::BackTab);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(form1(h).focused()->name(), "SelectMenu");
+  EXPECT_EQ(control(h, "Label10").caption(), "Entry 1.1");
+}
+
+TEST(Form1Menu, F3ExitsWithStatusZeroAndTouchesNoFile) {
+  FormHarness h;
+  h.write_sample_files();
+  const std::string cfg = h.dir.read("menu.cfg");
+  h.terminal.key(Key::Down).key(Key::F3);
+  EXPECT_EQ(h.start(), 0);
+  EXPECT_EQ(h.dir.read("menu.cfg"), cfg);
+  EXPECT_EQ(h.dir.read("menuio.dat"), testing_support::sample_password_line);
+  EXPECT_FALSE(h.dir.exists("mrun.bat"));
+  EXPECT_TRUE(h.interpreter.runs.empty());
+}
+
+TEST(Form1Menu, ExitItemOfTheMenuBarEndsTheSystem) {
+  FormHarness h;
+  h.write_sample_files();
+  h.terminal.alt('x').key(Key::Up);  // the last item, "Exit"
+  h.terminal.key(Key::Enter);
+  EXPECT_EQ(h.start(), 0);
+  EXPECT_FALSE(h.dir.exists("mrun.bat"));
+}
+
+TEST(Form1Menu, F3AndF4DoNothingAtTheEntryLevel) {
+  FormHarness h;
+  h.write_sample_files();
+  h.terminal.key(Key::Enter).key(Key::F3).key(Key::F4);
+  ASSERT_FALSE(h.start());
+  EXPECT_TRUE(h.interpreter.runs.empty());
+  EXPECT_EQ(h.terminal.suspends(), 0);
+  EXPECT_EQ(form1(h).caption(), "Menu 1 Menu");
+  // Back at the top level they act again.
+  h.terminal.key(Key::Escape).key(Key::F3);
+  EXPECT_EQ(h.resume(), 0);
+}
+
+TEST(Form1Menu, ShellRunsTheInterpreterOnceAndRebuildsTheScreenFromScratch) {
+  FormHarness h;
+  h.write_sample_files();
+  h.terminal.key(Key::Enter).key(Key::Escape).key(Key::Down).key(Key::Down);
+  ASSERT_FALSE(h.start());
+  EXPECT_EQ(form1(h).caption(), " M A I N  M E N U");
+  // What the user did in the shell shows at once.
+  config::MenuConfig c = testing_support::sample_config();
+  c.menu(1).name = "Changed";
+  h.dir.write(config::file_name, config::serialise(c));
+  h.terminal.key(Key::F4);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.interpreter.runs, std::vector<std::string>{""});
+  EXPECT_EQ(h.terminal.suspends(), 1);
+  EXPECT_FALSE(h.terminal.suspended());
+  ui::Form& f = form1(h);
+  EXPECT_EQ(f.caption(), "M A I N  M E N U ");
+  EXPECT_EQ(f.top(), 1);
+  EXPECT_EQ(select_menu(h).list(0), "Changed");
+  EXPECT_EQ(select_menu(h).list_index(), 0);
+  EXPECT_EQ(control(h, "Label10").caption(), "Changed");
+  EXPECT_EQ(control(h, "Command1").left(), 49);
+  EXPECT_EQ(f.focused()->name(), "SelectMenu");
+  // The clock runs on the new form.
+  h.clock.time = {1994, 7, 4, 14, 0, 0};
+  h.terminal.wait(60);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(control(h, "lblTime").caption(), "2:00:00 PM");
+}
+
+TEST(Form1Failures, MissingOrShortFilesEndWithTheFatalError) {
+  config::MenuConfig c = testing_support::sample_config();
+  std::string short_cfg = config::serialise(c);
+  short_cfg.resize(short_cfg.rfind("\"PROG10_10.EXE\""));  // 314 items
+  struct Case {
+    const char* what;
+    std::string menu_cfg;  // empty: no file
+    bool password_file;
+    const char* message;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"no menu.cfg", "", true, "File not found", "menu.cfg"},
+      {"314 items", short_cfg, true, "Input past end of file", "menu.cfg"},
+      {"no menuio.dat", config::serialise(c), false, "File not found", "menuio.dat"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FormHarness h;
+    if (!k.menu_cfg.empty()) h.dir.write(config::file_name, k.menu_cfg);
+    if (k.password_file) h.dir.write(password::file_name, testing_support::sample_password_line);
+    try {
+      h.start();
+      ADD_FAILURE() << "no error";
+    } catch (const platform::Error& e) {
+      EXPECT_STREQ(e.what(), k.message);
+      EXPECT_NE(e.file().find(k.file), std::string::npos) << e.file();
+    }
+  }
+}
+
+TEST(Form1Failures, AFailedLaunchWriteIsTheFatalError) {
+  FormHarness h;
+  h.write_sample_files();
+  ASSERT_FALSE(h.start());
+  std::filesystem::create_directory(h.dir.path() / "mrun.bat");  // cannot be replaced by a file
+  h.terminal.key(Key::Enter).key(Key::Enter);
+  EXPECT_THROW(h.resume(), platform::Error);
+}
+
+}  // namespace

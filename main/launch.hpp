@@ -1,0 +1,15 @@
+#pragma once
+// The launch script that the outer loop carries out.
+
+#include <string>
+#include <string_view>
+
+namespace mainscreen {
+
+inline constexpr const char* launch_file_name = "mrun.bat";
+
+// The four CR LF lines of the script: "@ECHO OFF", the drive (the path's
+// first two characters), "cd " and the path, the program file; texts unchanged.
+std::string launch_script(std::string_view path, std::string_view program);
+
+}  // namespace mainscreen
