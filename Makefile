@@ -47,5 +47,15 @@ demo: build
 install: build
 	cmake --install $(BUILD)
 
+# Fuzzing needs clang: `make fuzz-smoke` runs each target for about 20 seconds
+# (CI), `make fuzz` for FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 600
+
+fuzz-smoke:
+	bash fuzz/run.sh 20
+
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

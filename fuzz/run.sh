@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs both at once, each for the
+# given number of seconds. The corpus grows in the build directory; the
+# seeds here are only read.
+set -euo pipefail
+seconds=${1:-20}
+cd "$(dirname "$0")/.."
+build=${FUZZ_BUILD:-build-fuzz}
+
+if ! command -v clang++ >/dev/null; then
+  echo "fuzzing needs clang; as root, run: apt-get install -y clang" >&2
+  exit 1
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_FUZZ=ON -DZMENU_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_item_reader fuzz_password
+
+targets=(item_reader password)
+pids=()
+for target in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
+  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=20000 -print_final_stats=1 \
+    -dict="fuzz/$target.dict" -artifact_prefix="$build/artifacts/$target/" \
+    "$build/corpus/$target" "fuzz/seeds/$target" >"$build/fuzz_$target.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$build/fuzz_$target.log" || echo done)"
+  else
+    status=1
+    echo "fuzz_$target FAILED; its log is $build/fuzz_$target.log, the input in $build/artifacts/$target/" >&2
+    tail -n 40 "$build/fuzz_$target.log" >&2
+  fi
+done
+exit $status
