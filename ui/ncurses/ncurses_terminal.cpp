@@ -1,1 +1,336 @@
-// placeholder
+#include "ui/ncurses/ncurses_terminal.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/error.hpp"
+#include "ui/ncurses/curses.hpp"
+
+namespace ui {
+
+namespace {
+
+// Signals that ask the program to end; each becomes Event::signal. SIGINT and
+// SIGQUIT cannot come from the keyboard in raw mode, but may be sent.
+constexpr std::array<int, 4> ending_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// Signal handlers are process-wide: so is their state.
+int signal_pipe[2] = {-1, -1};
+std::array<struct sigaction, ending_signals.size()> previous_ending{};
+struct sigaction previous_winch {};
+struct sigaction previous_pipe {};
+
+// Wakes poll() by the self-pipe, so no signal is lost between a check and a wait.
+void on_signal(int number, siginfo_t* info, void* context) {
+  const int saved = errno;
+  if (number == SIGWINCH) {
+    // curses' own handler notes the new size; it then reports KEY_RESIZE.
+    if ((previous_winch.sa_flags & SA_SIGINFO) != 0 && previous_winch.sa_sigaction != nullptr)
+      previous_winch.sa_sigaction(number, info, context);
+    else if (previous_winch.sa_handler != SIG_DFL && previous_winch.sa_handler != SIG_IGN &&
+             previous_winch.sa_handler != nullptr)
+      previous_winch.sa_handler(number);
+  }
+  const auto byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const auto written = ::write(signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void catch_signal(int number, int flags, struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_sigaction = on_signal;
+  action.sa_flags = SA_SIGINFO | flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(number, &action, previous);
+}
+
+WINDOW* input_pad = nullptr;  // keys are read from a pad: reading never refreshes it
+
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Sequences terminals send for the toolkit's keys whatever their description
+// says (cursor keys in either mode, the several Home and End, the vt220 and
+// console function keys); each is added only where the description has none.
+void add_common_keys() {
+  struct Sequence {
+    const char* bytes;
+    int key;
+  };
+  static const Sequence sequences[] = {
+      {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
+      {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
+      {"\033[H", KEY_HOME},    {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
+      {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},   {"\033[8~", KEY_END},
+      {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+      {"\033[Z", KEY_BTAB},    {"\033OM", KEY_ENTER},   {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},
+      {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},
+      {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},  {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},
+      {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},
+      {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+      {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+  };
+  for (const auto& sequence : sequences)
+    if (::key_defined(sequence.bytes) == 0) ::define_key(sequence.bytes, sequence.key);
+}
+
+bool locale_is_utf8() { return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0; }
+
+}  // namespace
+
+NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_fd) {
+  std::setlocale(LC_ALL, "");
+  check_usable(input_fd, output_fd);
+  if (signal_pipe[0] >= 0) throw platform::Error("Illegal function call", {}, "the terminal is already in use");
+  try {
+    utf8_ = locale_is_utf8();
+    for (int byte = 0; byte < 256; ++byte)
+      glyphs_[static_cast<std::size_t>(byte)] = ncurses::glyph(static_cast<std::uint8_t>(byte), utf8_);
+
+    if (::pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) platform::throw_errno(errno, {});
+    // Installed before curses starts, so that it leaves these signals to us.
+    for (std::size_t i = 0; i < ending_signals.size(); ++i) catch_signal(ending_signals[i], 0, &previous_ending[i]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous_pipe);
+
+    const int in = ::dup(input_fd);
+    const int out = ::dup(output_fd);
+    in_ = in < 0 ? nullptr : ::fdopen(in, "r");
+    out_ = out < 0 ? nullptr : ::fdopen(out, "w");
+    if (in_ == nullptr || out_ == nullptr) {
+      if (in_ == nullptr && in >= 0) ::close(in);
+      if (out_ == nullptr && out >= 0) ::close(out);
+      platform::throw_errno(errno, {});
+    }
+    screen_ = ::newterm(std::getenv("TERM"), out_, in_);
+    if (screen_ == nullptr) throw platform::Error("Terminal type cannot be used");
+    ::set_term(screen_);
+    // After newterm, which has put curses' resize handler in place.
+    catch_signal(SIGWINCH, SA_RESTART, &previous_winch);
+
+    ::raw();  // Ctrl-C, Ctrl-Z, Ctrl-S are ordinary keys
+    ::noecho();
+    ::nonl();
+    ::intrflush(stdscr, FALSE);
+    ::typeahead(-1);  // an update cut short by typing would leave stale cells behind
+    if (std::getenv("ESCDELAY") == nullptr) ::set_escdelay(25);
+    input_pad = ::newpad(1, 1);
+    ::keypad(input_pad, TRUE);
+    ::nodelay(input_pad, TRUE);
+    ::meta(input_pad, TRUE);
+    add_common_keys();
+
+    if (::has_colors()) {
+      ::start_color();
+      colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+      pairs_.assign(16 * 16, 0);
+    }
+    ::mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+    ::mouseinterval(0);
+  } catch (...) {
+    shutdown();
+    throw;
+  }
+}
+
+NcursesTerminal::~NcursesTerminal() { shutdown(); }
+
+void NcursesTerminal::shutdown() {
+  if (screen_ != nullptr) {
+    if (!suspended_) ::endwin();
+    if (input_pad != nullptr) ::delwin(input_pad);
+    input_pad = nullptr;
+    ::delscreen(screen_);
+    screen_ = nullptr;
+    ::sigaction(SIGWINCH, &previous_winch, nullptr);
+  }
+  if (out_ != nullptr) std::fclose(out_);
+  if (in_ != nullptr) std::fclose(in_);
+  out_ = in_ = nullptr;
+  if (signal_pipe[0] >= 0) {
+    for (std::size_t i = 0; i < ending_signals.size(); ++i)
+      ::sigaction(ending_signals[i], &previous_ending[i], nullptr);
+    ::sigaction(SIGPIPE, &previous_pipe, nullptr);
+    ::close(signal_pipe[0]);
+    ::close(signal_pipe[1]);
+    signal_pipe[0] = signal_pipe[1] = -1;
+  }
+}
+
+Size NcursesTerminal::size() {
+  if (screen_ != nullptr) size_ = Size{COLS, LINES};
+  return size_;
+}
+
+short NcursesTerminal::pair_for(short fore, short back) {
+  short& pair = pairs_[static_cast<std::size_t>(fore * 16 + back)];
+  if (pair == 0 && next_pair_ < COLOR_PAIRS && next_pair_ < SHRT_MAX) {
+    ::init_pair(next_pair_, fore, back);
+    pair = next_pair_++;
+  }
+  return pair;  // 0, the terminal's own colours, once the pairs run out
+}
+
+void NcursesTerminal::draw_cell(int x, int y, const Cell& cell) {
+  const ncurses::Look look = ncurses::look(cell.style, colors_);
+  attr_t attributes = A_NORMAL;
+  if (look.bold) attributes |= A_BOLD;
+  if (look.reverse) attributes |= A_REVERSE;
+  const short pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
+  const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
+  cchar_t drawn;
+  ::setcchar(&drawn, text, attributes, pair, nullptr);
+  ::mvwadd_wchnstr(stdscr, y, x, &drawn, 1);
+}
+
+void NcursesTerminal::present(const Screen& screen, Cursor cursor) {
+  if (screen_ == nullptr || suspended_) return;
+  const bool whole = repaint_ || !shown_ || shown_->width() != screen.width() || shown_->height() != screen.height();
+  const int width = std::min(screen.width(), COLS);
+  const int height = std::min(screen.height(), LINES);
+  bool changed = false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (whole || screen.at(x, y) != shown_->at(x, y)) {
+        draw_cell(x, y, screen.at(x, y));
+        changed = true;
+      }
+  if (repaint_) ::clearok(curscr, TRUE);
+
+  cursor.x = std::clamp(cursor.x, 0, std::max(width - 1, 0));
+  cursor.y = std::clamp(cursor.y, 0, std::max(height - 1, 0));
+  const bool toggle = cursor_visible_ != cursor.visible;
+  // Hidden before drawing and shown after, so it never flickers across the screen.
+  if (toggle && !cursor.visible) ::curs_set(0);
+  if (changed || cursor.x != shown_cursor_.x || cursor.y != shown_cursor_.y) {
+    ::wmove(stdscr, cursor.y, cursor.x);
+    ::wnoutrefresh(stdscr);
+    ::doupdate();
+  }
+  if (toggle && cursor.visible) ::curs_set(1);
+  cursor_visible_ = cursor.visible;
+
+  shown_ = screen;
+  shown_cursor_ = cursor;
+  repaint_ = false;
+}
+
+bool NcursesTerminal::pending() {
+  if (screen_ == nullptr) return false;
+  if (end_signal_ == 0 && queue_.empty() && !hung_up_) poll_input(0);
+  return end_signal_ != 0 || !queue_.empty() || hung_up_;
+}
+
+std::optional<Event> NcursesTerminal::wait_event(int timeout_ms) {
+  if (screen_ == nullptr) return Event::signal(SIGHUP);  // there is no terminal any more
+  const std::int64_t start = now_ms();
+  bool timed_out = false;
+  for (;;) {
+    if (hung_up_ && end_signal_ == 0) end_signal_ = SIGHUP;
+    if (end_signal_ != 0) return Event::signal(end_signal_);
+    if (!queue_.empty()) {
+      const Event event = queue_.front();
+      queue_.pop_front();
+      return event;
+    }
+    if (timed_out) return std::nullopt;
+    int wait = -1;
+    if (timeout_ms >= 0) wait = static_cast<int>(std::max<std::int64_t>(0, timeout_ms - (now_ms() - start)));
+    poll_input(wait);
+    timed_out = timeout_ms >= 0 && now_ms() - start >= timeout_ms;
+  }
+}
+
+void NcursesTerminal::poll_input(int timeout_ms) {
+  std::array<pollfd, 2> fds{{{input_fd_, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}}};
+  const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+  if (ready < 0) {
+    if (errno != EINTR) platform::throw_errno(errno, {});
+    take_signals();
+    return;
+  }
+  if (fds[1].revents != 0 && take_signals()) drain();
+  if ((fds[0].revents & POLLIN) != 0 && drain() == 0) {
+    // Readable, yet nothing to read and still readable: the end of the input.
+    pollfd again{input_fd_, POLLIN, 0};
+    int waiting = 0;
+    if (::poll(&again, 1, 0) == 1 && ::ioctl(input_fd_, FIONREAD, &waiting) == 0 && waiting == 0) hung_up_ = true;
+  }
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hung_up_ = true;
+}
+
+bool NcursesTerminal::take_signals() {
+  bool resized = false;
+  unsigned char bytes[16];
+  ssize_t got;
+  while ((got = ::read(signal_pipe[0], bytes, sizeof bytes)) > 0)
+    for (ssize_t i = 0; i < got; ++i) {
+      if (bytes[i] == SIGWINCH)
+        resized = true;
+      else if (end_signal_ == 0)
+        end_signal_ = bytes[i];
+    }
+  return resized;
+}
+
+int NcursesTerminal::drain() {
+  std::vector<ncurses::Input> batch;
+  for (;;) {
+    wint_t ch = 0;
+    const int got = ::wget_wch(input_pad, &ch);
+    if (got == ERR) break;
+    if (got != KEY_CODE_YES) {
+      batch.push_back({.kind = ncurses::Input::Kind::Char, .code = static_cast<int>(ch)});
+    } else if (ch == KEY_RESIZE) {
+      repaint_ = true;
+      batch.push_back({.kind = ncurses::Input::Kind::Resize, .x = COLS, .y = LINES});
+    } else if (ch == KEY_MOUSE) {
+      MEVENT mouse{};
+      if (::getmouse(&mouse) == OK && (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0)
+        batch.push_back({.kind = ncurses::Input::Kind::Click, .x = mouse.x, .y = mouse.y});
+    } else {
+      batch.push_back({.kind = ncurses::Input::Kind::Key, .code = static_cast<int>(ch)});
+    }
+  }
+  for (const Event& event : ncurses::decode(batch)) queue_.push_back(event);
+  return static_cast<int>(batch.size());
+}
+
+void NcursesTerminal::suspend() {
+  if (screen_ == nullptr || suspended_) return;
+  ::endwin();
+  suspended_ = true;
+}
+
+void NcursesTerminal::resume() {
+  if (screen_ == nullptr || !suspended_) return;
+  // The next doupdate() takes the screen back; clearok makes it repaint all of it.
+  ::reset_prog_mode();
+  ::clearok(curscr, TRUE);
+  repaint_ = true;
+  cursor_visible_.reset();
+  suspended_ = false;
+}
+
+void NcursesTerminal::beep() {
+  if (screen_ != nullptr && !suspended_) ::beep();
+}
+
+}  // namespace ui

@@ -1,0 +1,81 @@
+#pragma once
+// The real terminal, through ncursesw; the only code that knows curses.
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "ui/ncurses/mapping.hpp"
+#include "ui/terminal.hpp"
+
+struct screen;  // curses' SCREEN
+
+namespace ui {
+
+class NcursesTerminal final : public Terminal {
+ public:
+  // Takes over the terminal on these descriptors. Throws platform::Error,
+  // leaving the terminal untouched, when they are not a terminal or TERM
+  // names none that can place the cursor.
+  explicit NcursesTerminal(int input_fd = STDIN_FILENO, int output_fd = STDOUT_FILENO);
+  ~NcursesTerminal() override;
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  // Checks that the descriptors are a terminal curses can drive, writing
+  // nothing; throws platform::Error when they are not.
+  static void check_usable(int input_fd, int output_fd);
+
+  // The signal that asked the program to end (0 while none has).
+  int end_signal() const noexcept { return end_signal_; }
+  // Gives the terminal back for good: screen put away, cursor shown, modes
+  // restored. Safe to call more than once; later calls to the terminal do nothing.
+  void shutdown();
+
+  // Terminal.
+  Size size() override;
+  void present(const Screen& screen, Cursor cursor) override;
+  bool pending() override;
+  std::optional<Event> wait_event(int timeout_ms) override;
+  void suspend() override;
+  void resume() override;
+  void beep() override;
+
+ private:
+  // Waits up to timeout_ms for input or a signal and takes in what came.
+  void poll_input(int timeout_ms);
+  // Reads everything curses can give without waiting into the queue;
+  // returns how many reads there were.
+  int drain();
+  // Reads the signals noted since the last call; true when the size changed.
+  bool take_signals();
+  void draw_cell(int x, int y, const Cell& cell);
+  short pair_for(short fore, short back);
+
+  int input_fd_;
+  std::FILE* in_ = nullptr;
+  std::FILE* out_ = nullptr;
+  ::screen* screen_ = nullptr;
+  bool utf8_ = false;
+  std::array<wchar_t, 256> glyphs_{};  // the glyph of each cell byte in this locale
+  Size size_;
+  int colors_ = 0;
+  std::vector<short> pairs_;  // fore * 16 + back -> colour pair, 0 while none
+  short next_pair_ = 1;
+
+  std::optional<Screen> shown_;
+  Cursor shown_cursor_;
+  std::optional<bool> cursor_visible_;
+  bool repaint_ = true;
+  bool suspended_ = false;
+
+  std::deque<Event> queue_;
+  int end_signal_ = 0;
+  bool hung_up_ = false;
+};
+
+}  // namespace ui

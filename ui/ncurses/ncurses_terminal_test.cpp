@@ -1,0 +1,378 @@
+// The backend on a pseudo-terminal: what it writes, and what it reads.
+
+#include "ui/ncurses/ncurses_terminal.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/error.hpp"
+#include "ui/ncurses/mapping.hpp"
+
+namespace ui {
+namespace {
+
+// A pseudo-terminal of 80 by 25; the test plays the user's terminal on the master side.
+class Pty {
+ public:
+  Pty() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pty");
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) throw std::runtime_error("no pty slave");
+    resize(80, 25);
+  }
+  ~Pty() {
+    close_master();
+    ::close(slave_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  int slave() const { return slave_; }
+  void resize(int width, int height) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(width);
+    size.ws_row = static_cast<unsigned short>(height);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // Types bytes as the user's terminal would send them.
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Everything the program wrote, once it has been quiet for quiet_ms.
+  std::string output(int quiet_ms = 100) const {
+    std::string out;
+    pollfd ready{master_, POLLIN, 0};
+    char buffer[4096];
+    while (::poll(&ready, 1, quiet_ms) == 1 && (ready.revents & POLLIN) != 0) {
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(got));
+    }
+    return out;
+  }
+  void close_master() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  termios modes() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvGuard() {
+    if (old_)
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+class NcursesTerminalTest : public ::testing::Test {
+ protected:
+  void start() {
+    terminal_ = std::make_unique<NcursesTerminal>(pty_.slave(), pty_.slave());
+    pty_.output();
+  }
+  // A screen of a light grey background with a line of text.
+  static Screen sample() {
+    Screen screen(80, 25);
+    screen.clear({Color::Black, Color::LightGrey});
+    screen.text(2, 3, "Main menu", {Color::Black, Color::Red});
+    return screen;
+  }
+  std::string next(int timeout_ms = 2000) {
+    const auto event = terminal_->wait_event(timeout_ms);
+    return event ? ncurses::describe(*event) : "nothing";
+  }
+
+  EnvGuard term_{"TERM", "xterm-256color"};
+  EnvGuard locale_{"LC_ALL", "C.UTF-8"};
+  EnvGuard escdelay_{"ESCDELAY", nullptr};
+  Pty pty_;
+  std::unique_ptr<NcursesTerminal> terminal_;
+};
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+}
+
+TEST_F(NcursesTerminalTest, RefusesUnusableTerminalsWithoutWritingAnything) {
+  struct Case {
+    const char* term;
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, "The terminal type is not known: TERM is not set"},
+      {"", "The terminal type is not known: TERM is not set"},
+      {"dumb", "Terminal type 'dumb' cannot be used: it cannot place the cursor"},
+      {"no-such-terminal", "Terminal type 'no-such-terminal' cannot be used: it is not known"},
+  };
+  const termios before = pty_.modes();
+  for (const auto& c : cases) {
+    EnvGuard term("TERM", c.term);
+    try {
+      NcursesTerminal terminal(pty_.slave(), pty_.slave());
+      ADD_FAILURE() << "started with TERM " << (c.term ? c.term : "unset");
+    } catch (const platform::Error& error) {
+      EXPECT_STREQ(error.what(), c.message);
+      EXPECT_FALSE(error.hint().empty());
+    }
+  }
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  EXPECT_THROW(NcursesTerminal(pipe_fds[0], pty_.slave()), platform::Error);
+  EXPECT_THROW(NcursesTerminal(pty_.slave(), pipe_fds[1]), platform::Error);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+  EXPECT_EQ(pty_.output(), "");
+  EXPECT_TRUE(same_modes(pty_.modes(), before));
+}
+
+TEST_F(NcursesTerminalTest, PresentSendsOnlyWhatChanged) {
+  start();
+  Screen screen = sample();
+  terminal_->present(screen, {2, 3, false});
+  const std::string first = pty_.output();
+  EXPECT_NE(first.find("Main menu"), std::string::npos);
+
+  // The same screen and cursor again: not one byte.
+  terminal_->present(screen, {2, 3, false});
+  EXPECT_EQ(pty_.output(), "");
+
+  // One cell: the cell and little else.
+  screen.put(40, 20, 'Q', {Color::Black, Color::LightGrey});
+  terminal_->present(screen, {2, 3, false});
+  const std::string one = pty_.output();
+  EXPECT_NE(one.find('Q'), std::string::npos);
+  EXPECT_EQ(one.find("Main menu"), std::string::npos);
+  EXPECT_LT(one.size(), 64u) << ::testing::PrintToString(one);
+
+  // Only the cursor moves: a move, no text; showing it once, then not again.
+  terminal_->present(screen, {5, 6, true});
+  const std::string moved = pty_.output();
+  EXPECT_NE(moved.find("\x1b[7;6H"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("\x1b[?25h"), std::string::npos) << moved;
+  terminal_->present(screen, {5, 6, true});
+  EXPECT_EQ(pty_.output(), "");
+}
+
+TEST_F(NcursesTerminalTest, ControlBytesInCellsNeverReachTheTerminal) {
+  start();
+  Screen screen = sample();
+  terminal_->present(screen, {0, 0, false});
+  pty_.output();
+  for (int byte = 0; byte < 256; ++byte) screen.put(byte % 64, 10 + byte / 64, static_cast<std::uint8_t>(byte), {});
+  terminal_->present(screen, {0, 0, false});
+  const std::string out = pty_.output();
+  // Outside escape sequences the output holds no control character at all.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1b) {
+      ASSERT_LT(i + 1, out.size());
+      if (out[i + 1] == '[') {
+        i += 2;
+        while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7e)) ++i;
+      } else {
+        ++i;  // a two-byte sequence such as ESC (B
+        if (out[i] == '(' || out[i] == ')') ++i;
+      }
+      continue;
+    }
+    EXPECT_TRUE(c >= 0x20 || c == '\r' || c == '\n' || c == '\b') << "byte " << int{c} << " at " << i;
+  }
+  EXPECT_NE(out.find("\u2190"), std::string::npos);  // byte 27 as its arrow
+}
+
+TEST_F(NcursesTerminalTest, ReadsKeysAsTheToolkitNamesThem) {
+  start();
+  struct Case {
+    std::string bytes;
+    std::string events;
+  };
+  const Case cases[] = {
+      {"\x1bx", "Alt+x"},
+      {"\x1b", "Escape"},
+      {"\x1bOA", "Up"},
+      {"\x1b[A", "Up"},  // the same key outside keypad mode
+      {"\x1bOR", "F3"},
+      {"\x1b[Z", "BackTab"},
+      {"\x1b[3~", "Delete"},
+      {"\x1b[1~\x1b[4~", "Home End"},
+      {"\r", "Enter"},
+      {"\t", "Tab"},
+      {"\x7f", "Backspace"},
+      {"\x03\x1a\x13", "Char 3 Char 26 Char 19"},
+      {"\xc3\xa9", "Char 130"},
+      {"\xe2\x82\xac", "Refused"},
+      {"\x1b[<0;5;8M\x1b[<0;5;8m", "Click 4,7"},
+  };
+  for (const auto& c : cases) {
+    pty_.send(c.bytes);
+    std::string got = next();
+    while (terminal_->pending()) got += " " + next();
+    EXPECT_EQ(got, c.events) << c.events;
+  }
+}
+
+// Escape, then a letter a moment later as a person would type it.
+std::string escape_then_letter(Pty& pty, NcursesTerminal& terminal) {
+  std::thread user([&pty] {
+    pty.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pty.send("x");
+  });
+  std::string got;
+  for (int i = 0; i < 2; ++i) {
+    const auto event = terminal.wait_event(3000);
+    if (!event) break;
+    got += (got.empty() ? "" : " ") + ncurses::describe(*event);
+    if (event->alt) break;
+  }
+  user.join();
+  return got;
+}
+
+TEST_F(NcursesTerminalTest, ALoneEscapeIsNotKeptWaitingForALetter) {
+  // curses waits a whole second for the rest of a sequence by default.
+  start();
+  EXPECT_EQ(escape_then_letter(pty_, *terminal_), "Escape Char 120");
+}
+
+TEST_F(NcursesTerminalTest, TheUsersEscapeDelayWins) {
+  EnvGuard delay("ESCDELAY", "1500");
+  start();
+  EXPECT_EQ(escape_then_letter(pty_, *terminal_), "Alt+x");
+}
+
+TEST_F(NcursesTerminalTest, TypedAheadKeysAreAllReadInOrder) {
+  start();
+  constexpr int count = 10000;
+  std::string typed;
+  for (int i = 0; i < count; ++i) typed += static_cast<char>('0' + i % 10);
+  std::thread user([&] { pty_.send(typed); });
+  std::string got;
+  for (int i = 0; i < count; ++i) {
+    const auto event = terminal_->wait_event(5000);
+    if (!event || event->key != Key::Char) break;
+    got += static_cast<char>(event->ch);
+  }
+  user.join();
+  EXPECT_EQ(got, typed);
+}
+
+TEST_F(NcursesTerminalTest, WaitingEndsAtTheTimeoutWithNothing) {
+  start();
+  EXPECT_EQ(next(50), "nothing");
+  EXPECT_FALSE(terminal_->pending());
+}
+
+TEST_F(NcursesTerminalTest, EndingSignalsArriveAsEvents) {
+  for (int number : {SIGTERM, SIGHUP}) {
+    terminal_.reset();
+    start();
+    ::raise(number);  // before the wait: the self-pipe keeps it
+    EXPECT_EQ(next(), "Signal " + std::to_string(number));
+    EXPECT_EQ(terminal_->end_signal(), number);
+  }
+  terminal_.reset();
+  start();
+  std::thread sender([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(::getpid(), SIGTERM);
+  });
+  EXPECT_EQ(next(-1), "Signal 15");
+  sender.join();
+}
+
+TEST_F(NcursesTerminalTest, AResizeIsAnEventAndRepaintsEverything) {
+  start();
+  terminal_->present(sample(), {0, 0, false});
+  pty_.output();
+  pty_.resize(100, 30);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(next(), "Resize 100x30");
+  EXPECT_EQ(terminal_->size().width, 100);
+  EXPECT_EQ(terminal_->size().height, 30);
+  Screen wide(100, 30);
+  wide.clear({Color::Black, Color::LightGrey});
+  wide.text(2, 3, "Main menu", {Color::Black, Color::Red});
+  terminal_->present(wide, {0, 0, false});
+  EXPECT_NE(pty_.output().find("Main menu"), std::string::npos);
+}
+
+TEST_F(NcursesTerminalTest, AVanishedTerminalEndsAsAHangUp) {
+  start();
+  pty_.close_master();
+  EXPECT_EQ(next(), "Signal 1");
+  EXPECT_EQ(next(), "Signal 1");
+}
+
+TEST_F(NcursesTerminalTest, SuspendRestoresTheModesAndResumeRepaints) {
+  const termios before = pty_.modes();
+  start();
+  EXPECT_FALSE(same_modes(pty_.modes(), before));
+  const Screen screen = sample();
+  terminal_->present(screen, {2, 3, false});
+  pty_.output();
+
+  terminal_->suspend();
+  EXPECT_TRUE(same_modes(pty_.modes(), before));
+  const std::string away = pty_.output();
+  EXPECT_NE(away.find("\x1b[?1049l"), std::string::npos);  // the normal screen is back
+  EXPECT_NE(away.find("\x1b[?25h"), std::string::npos);    // and so is the cursor
+
+  terminal_->resume();
+  EXPECT_FALSE(same_modes(pty_.modes(), before));
+  terminal_->present(screen, {2, 3, false});
+  const std::string back = pty_.output();
+  EXPECT_NE(back.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(back.find("Main menu"), std::string::npos);  // all of it, though nothing changed
+}
+
+TEST_F(NcursesTerminalTest, ShutdownGivesTheTerminalBackOnce) {
+  const termios before = pty_.modes();
+  start();
+  terminal_->present(sample(), {2, 3, false});
+  pty_.output();
+  terminal_->shutdown();
+  EXPECT_TRUE(same_modes(pty_.modes(), before));
+  EXPECT_NE(pty_.output().find("\x1b[?1049l"), std::string::npos);
+  terminal_->shutdown();
+  terminal_->present(sample(), {0, 0, true});
+  terminal_.reset();
+  EXPECT_EQ(pty_.output(), "");
+  EXPECT_TRUE(same_modes(pty_.modes(), before));
+}
+
+}  // namespace
+}  // namespace ui
