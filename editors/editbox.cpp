@@ -1,7 +1,380 @@
 #include "editors/editbox.hpp"
 
+#include <array>
+#include <memory>
+#include <string>
+
+#include "config/menu_config.hpp"
+#include "config/text.hpp"
+#include "editors/fields.hpp"
+
 namespace editors {
 
-void add_editbox(ui::Application&, platform::Services&, password::StoredPassword&) {}
+namespace {
+
+enum class C {
+  Label1,
+  Label10,
+  Label11,
+  Frame3,
+  Label2,
+  Label3,
+  SelectMenu,
+  Label4,
+  Frame4,
+  Frame5,
+  Command5,
+  Command6,
+  Command4,
+  Command7,
+  Text1,
+  Text2,
+  Text3,
+  Text4
+};
+
+constexpr ui::Color grey = ui::Color::LightGrey;
+
+// Designated initializers keep the order of ui::ControlDesign.
+constexpr ui::ControlDesign controls[] = {
+    {.id = ui::id(C::Label1),
+     .name = "Label1",
+     .kind = ui::Kind::Label,
+     .caption = "Name:",
+     .left = 1,
+     .top = 5,
+     .width = 6,
+     .height = 1,
+     .tab_index = 0},
+    {.id = ui::id(C::Label10),
+     .name = "Label10",
+     .kind = ui::Kind::Label,
+     .caption = "",
+     .left = 41,
+     .top = 1,
+     .width = 35,
+     .height = 3,
+     .tab_index = 7,
+     .bordered = true,
+     .back = grey},
+    {.id = ui::id(C::Label11),
+     .name = "Label11",
+     .kind = ui::Kind::Label,
+     .caption = "",
+     .left = 7,
+     .top = 1,
+     .width = 33,
+     .height = 3,
+     .tab_index = 8,
+     .bordered = true,
+     .back = grey},
+    {.id = ui::id(C::Frame3),
+     .name = "Frame3",
+     .kind = ui::Kind::Frame,
+     .left = 7,
+     .top = 4,
+     .width = 33,
+     .height = 3,
+     .tab_index = 9,
+     .back = grey},
+    {.id = ui::id(C::Label2),
+     .name = "Label2",
+     .kind = ui::Kind::Label,
+     .caption = "Path:",
+     .left = 1,
+     .top = 8,
+     .width = 6,
+     .height = 1,
+     .tab_index = 1},
+    {.id = ui::id(C::Label3),
+     .name = "Label3",
+     .kind = ui::Kind::Label,
+     .caption = "File:",
+     .left = 1,
+     .top = 11,
+     .width = 6,
+     .height = 1,
+     .tab_index = 2},
+    {.id = ui::id(C::SelectMenu),
+     .name = "SelectMenu",
+     .kind = ui::Kind::ListBox,
+     .left = 41,
+     .top = 4,
+     .width = 35,
+     .height = 12,
+     .tab_index = 3,
+     .back = grey},
+    {.id = ui::id(C::Label4),
+     .name = "Label4",
+     .kind = ui::Kind::Label,
+     .caption = "Menu:",
+     .left = 1,
+     .top = 2,
+     .width = 6,
+     .height = 1,
+     .tab_index = 4},
+    {.id = ui::id(C::Frame4),
+     .name = "Frame4",
+     .kind = ui::Kind::Frame,
+     .left = 7,
+     .top = 7,
+     .width = 33,
+     .height = 3,
+     .tab_index = 10,
+     .back = grey},
+    {.id = ui::id(C::Frame5),
+     .name = "Frame5",
+     .kind = ui::Kind::Frame,
+     .left = 7,
+     .top = 10,
+     .width = 33,
+     .height = 3,
+     .tab_index = 11,
+     .back = grey},
+    {.id = ui::id(C::Command5),
+     .name = "Command5",
+     .kind = ui::Kind::CommandButton,
+     .caption = "OK",
+     .left = 9,
+     .top = 14,
+     .width = 11,
+     .height = 3,
+     .tab_index = 5},
+    {.id = ui::id(C::Command6),
+     .name = "Command6",
+     .kind = ui::Kind::CommandButton,
+     .caption = "OK",
+     .left = 9,
+     .top = 14,
+     .width = 11,
+     .height = 3,
+     .tab_index = 12,
+     .visible = false,
+     .enabled = false},
+    {.id = ui::id(C::Command4),
+     .name = "Command4",
+     .kind = ui::Kind::CommandButton,
+     .caption = "Save",
+     .left = 9,
+     .top = 14,
+     .width = 11,
+     .height = 3,
+     .tab_index = 13,
+     .visible = false,
+     .enabled = false},
+    {.id = ui::id(C::Command7),
+     .name = "Command7",
+     .kind = ui::Kind::CommandButton,
+     .caption = "Cancel",
+     .left = 26,
+     .top = 14,
+     .width = 11,
+     .height = 3,
+     .tab_index = 6},
+    {.id = ui::id(C::Text1),
+     .name = "Text1",
+     .kind = ui::Kind::TextBox,
+     .caption = "",
+     .left = 7,
+     .top = 1,
+     .width = 33,
+     .height = 3,
+     .tab_index = 14,
+     .bordered = true,
+     .back = grey,
+     .visible = false,
+     .enabled = false},
+    {.id = ui::id(C::Text2),
+     .name = "Text2",
+     .kind = ui::Kind::TextBox,
+     .caption = "",
+     .left = 7,
+     .top = 4,
+     .width = 33,
+     .height = 3,
+     .tab_index = 15,
+     .bordered = true,
+     .back = grey,
+     .visible = false,
+     .enabled = false},
+    {.id = ui::id(C::Text3),
+     .name = "Text3",
+     .kind = ui::Kind::TextBox,
+     .caption = "",
+     .left = 7,
+     .top = 7,
+     .width = 33,
+     .height = 3,
+     .tab_index = 16,
+     .bordered = true,
+     .back = grey,
+     .visible = false,
+     .enabled = false},
+    {.id = ui::id(C::Text4),
+     .name = "Text4",
+     .kind = ui::Kind::TextBox,
+     .caption = "",
+     .left = 7,
+     .top = 10,
+     .width = 33,
+     .height = 3,
+     .tab_index = 17,
+     .bordered = true,
+     .back = grey,
+     .visible = false,
+     .enabled = false},
+};
+static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
+
+constexpr ui::FormDesign editbox_design{.name = "Editbox",
+                                        .caption = "Editor",
+                                        .border = ui::Border::Double,
+                                        .left = 0,
+                                        .top = 3,
+                                        .width = 79,
+                                        .height = 19,
+                                        .controls = controls};
+
+// The four fields in the order Enter walks them.
+constexpr std::array fields = {C::Text1, C::Text2, C::Text3, C::Text4};
+// The boxes that stand in the fields' places until an entry is chosen.
+constexpr std::array placeholders = {C::Label11, C::Frame3, C::Frame4, C::Frame5};
+
+// What the list holds and what Enter in it does.
+enum class Stage { Menu, Entry, Field };
+
+class Editbox final : public ui::Form {
+ public:
+  Editbox(ui::Application& app, platform::Services& services) : ui::Form(app, editbox_design), services_(services) {
+    auto& list = list_box(C::SelectMenu);
+    list.on_got_focus = [this] { SelectMenu_GotFocus(); };
+    list.on_click = [this] { SelectMenu_Click(); };
+    list.on_key_press = [this](int& key) { SelectMenu_KeyPress(key); };
+    button(C::Command5).on_click = [this] { Command5_Click(); };
+    button(C::Command6).on_click = [this] { Command6_Click(); };
+    button(C::Command4).on_click = [this] { Command4_Click(); };
+    button(C::Command7).on_click = [this] { Command7_Click(); };
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      auto& field = text_box(fields[i]);
+      field.on_got_focus = [&field] { field.select_all(); };
+      field.on_key_press = [this, i](int& key) { Text_KeyPress(i, key); };
+    }
+  }
+
+  void on_load() override {
+    centre();
+    config_ = config::load(services_.files);
+    auto& list = list_box(C::SelectMenu);
+    for (int m = 1; m <= config::menu_count; ++m) list.add_item(config::trim(config_.menu(m).name));
+  }
+
+ private:
+  void SelectMenu_GotFocus() {
+    auto& list = list_box(C::SelectMenu);
+    if (list.list_count() > 0) list.set_list_index(0);
+  }
+
+  void SelectMenu_Click() { label(C::Label10).set_caption(list_box(C::SelectMenu).text()); }
+
+  void SelectMenu_KeyPress(int key) {
+    if (key == 27) {
+      Command7_Click();
+    } else if (key == 13) {
+      // The field stage's list holds only a blank row: Enter there keeps the typed edits.
+      if (stage_ == Stage::Menu) Command5_Click();
+      if (stage_ == Stage::Entry) Command6_Click();
+    }
+  }
+
+  void Text_KeyPress(std::size_t field, int& key) {
+    if (refuse_quote(app(), key)) return;
+    if (key == 27) {
+      Command7_Click();
+    } else if (key == 13) {
+      if (field + 1 < fields.size()) {
+        text_box(fields[field + 1]).set_focus();
+      } else {
+        Command4_Click();
+      }
+    }
+  }
+
+  // The menu choice: the list now holds the highlighted menu's entries.
+  void Command5_Click() {
+    auto& list = list_box(C::SelectMenu);
+    const int row = list.list_index();
+    if (row < 0) return;  // nothing highlighted: nothing to choose
+    menu_ = row + 1;
+    stage_ = Stage::Entry;
+    label(C::Label11).set_caption(config_.menu(menu_).name);
+    list.clear();
+    label(C::Label10).set_caption("");
+    for (int e = 1; e <= config::entry_count; ++e) list.add_item(config_.entry(menu_, e).name);
+    list.set_list_index(0);
+    show(C::Command4, false);
+    show(C::Command5, false);
+    show(C::Command6, true);
+  }
+
+  // The entry choice: the four fields take the places of the boxes.
+  void Command6_Click() {
+    auto& list = list_box(C::SelectMenu);
+    const int row = list.list_index();
+    if (row < 0) return;  // nothing highlighted: nothing to choose
+    show(C::Command4, false);
+    show(C::Command5, false);
+    for (C field : fields) show(field, true);
+    text_box(C::Text1).set_text(config_.menu(menu_).name);
+    for (C box : placeholders) show(box, false);
+    entry_ = row + 1;
+    const config::Entry& entry = config_.entry(menu_, entry_);
+    text_box(C::Text2).set_text(entry.name);
+    list.clear();
+    label(C::Label10).set_caption("");
+    text_box(C::Text3).set_text(entry.path);
+    text_box(C::Text4).set_text(entry.program);
+    list.add_item(" ");
+    show(C::Command4, true);
+    show(C::Command6, false);
+    stage_ = Stage::Field;
+    text_box(C::Text1).set_focus();
+  }
+
+  // The save: an empty field is stored as one blank, everything else as read.
+  void Command4_Click() {
+    if (stage_ != Stage::Field) return;
+    for (C field : fields) {
+      auto& box = text_box(field);
+      if (box.text().empty()) box.set_text(" ");
+    }
+    config_.menu(menu_).name = text_box(C::Text1).text();
+    config::Entry& entry = config_.entry(menu_, entry_);
+    entry.name = text_box(C::Text2).text();
+    entry.path = text_box(C::Text3).text();
+    entry.program = text_box(C::Text4).text();
+    config::save(services_.files, config_);
+    close_to_main_screen(app(), name());
+  }
+
+  void Command7_Click() { close_to_main_screen(app(), name()); }
+
+  void show(C id, bool shown) {
+    auto& control = this->control(id);
+    control.set_visible(shown);
+    control.set_enabled(shown);
+  }
+
+  platform::Services& services_;
+  config::MenuConfig config_;
+  Stage stage_ = Stage::Menu;
+  int menu_ = 1;   // the chosen menu, 1 to 10
+  int entry_ = 1;  // the chosen entry, 1 to 10
+};
+
+}  // namespace
+
+void add_editbox(ui::Application& app, platform::Services& services, password::StoredPassword&) {
+  app.add_form("Editbox", [&services](ui::Application& a) { return std::make_unique<Editbox>(a, services); });
+}
 
 }  // namespace editors
