@@ -263,7 +263,7 @@ void NcursesTerminal::poll_input(int timeout_ms) {
   const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
   if (ready < 0) {
     if (errno != EINTR) platform::throw_errno(errno, {});
-    take_signals();
+    if (take_signals()) drain();
     return;
   }
   if (fds[1].revents != 0 && take_signals()) drain();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -110,6 +111,17 @@ class NcursesTerminalTest : public ::testing::Test {
     screen.text(2, 3, "Main menu", {Color::Black, Color::Red});
     return screen;
   }
+  // Interrupts this thread's coming wait with a signal, as the kernel would.
+  void signal_while_waiting(int number) {
+    const pthread_t waiter = ::pthread_self();
+    sender_ = std::thread([waiter, number] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ::pthread_kill(waiter, number);
+    });
+  }
+  void TearDown() override {
+    if (sender_.joinable()) sender_.join();
+  }
   std::string next(int timeout_ms = 2000) {
     const auto event = terminal_->wait_event(timeout_ms);
     return event ? ncurses::describe(*event) : "nothing";
@@ -120,6 +132,7 @@ class NcursesTerminalTest : public ::testing::Test {
   EnvGuard escdelay_{"ESCDELAY", nullptr};
   Pty pty_;
   std::unique_ptr<NcursesTerminal> terminal_;
+  std::thread sender_;
 };
 
 bool same_modes(const termios& a, const termios& b) {
@@ -306,12 +319,8 @@ TEST_F(NcursesTerminalTest, EndingSignalsArriveAsEvents) {
   }
   terminal_.reset();
   start();
-  std::thread sender([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::kill(::getpid(), SIGTERM);
-  });
+  signal_while_waiting(SIGTERM);
   EXPECT_EQ(next(-1), "Signal 15");
-  sender.join();
 }
 
 TEST_F(NcursesTerminalTest, AResizeIsAnEventAndRepaintsEverything) {
@@ -319,7 +328,7 @@ TEST_F(NcursesTerminalTest, AResizeIsAnEventAndRepaintsEverything) {
   terminal_->present(sample(), {0, 0, false});
   pty_.output();
   pty_.resize(100, 30);
-  ::raise(SIGWINCH);
+  signal_while_waiting(SIGWINCH);
   EXPECT_EQ(next(), "Resize 100x30");
   EXPECT_EQ(terminal_->size().width, 100);
   EXPECT_EQ(terminal_->size().height, 30);
