@@ -281,8 +281,11 @@ class Editbox final : public ui::Form {
       Command7_Click();
     } else if (key == 13) {
       // The field stage's list holds only a blank row: Enter there keeps the typed edits.
-      if (stage_ == Stage::Menu) Command5_Click();
-      if (stage_ == Stage::Entry) Command6_Click();
+      if (stage_ == Stage::Menu) {
+        Command5_Click();
+      } else if (stage_ == Stage::Entry) {
+        Command6_Click();
+      }
     }
   }
 
