@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/menu_config.hpp"
+#include "editors/editor_test_support.hpp"
+#include "platform/error.hpp"
+#include "tests/support/form_harness.hpp"
+#include "tests/support/golden.hpp"
+
+namespace {
+
+using editors_test::control;
+using editors_test::Editor;
+using testing_support::FormHarness;
+using ui::Key;
+
+ui::Form& editbox(FormHarness& h) { return editors_test::form(h, "Editbox"); }
+ui::ListBox& select_menu(FormHarness& h) { return control<ui::ListBox>(editbox(h), "SelectMenu"); }
+const std::string& text(FormHarness& h, std::string_view field) {
+  return control<ui::TextBox>(editbox(h), field).text();
+}
+const std::string& caption(FormHarness& h, std::string_view name) { return control(editbox(h), name).caption(); }
+
+// Moves the highlight of the focused list down k rows.
+void down(ui::ScriptedTerminal& terminal, int k) {
+  for (int i = 0; i < k; ++i) terminal.key(Key::Down);
+}
+
+// The line of menu.cfg (from 1) that holds an item.
+int menu_line(int m) { return 6 + 31 * (m - 1); }
+int name_line(int m, int e) { return menu_line(m) + e; }
+int path_line(int m, int e) { return 16 + 31 * (m - 1) + e; }
+int program_line(int m, int e) { return 26 + 31 * (m - 1) + e; }
+
+// Which controls are shown, as a word per stage, so a wrong stage reads plainly.
+std::string shown_stage(FormHarness& h) {
+  ui::Form& f = editbox(h);
+  auto on = [&f](std::string_view name) {
+    const ui::Control& c = control(f, name);
+    EXPECT_EQ(c.visible(), c.enabled()) << name;
+    return c.visible();
+  };
+  const bool fields = on("Text1") && on("Text2") && on("Text3") && on("Text4");
+  const bool boxes = on("Label11") && on("Frame3") && on("Frame4") && on("Frame5");
+  const int buttons = on("Command5") + on("Command6") + on("Command4");
+  EXPECT_TRUE(on("Command7") && on("SelectMenu"));
+  EXPECT_EQ(buttons, 1) << "one of the three buttons at their shared place";
+  if (!fields && boxes && on("Command5")) return "menu";
+  if (!fields && boxes && on("Command6")) return "entry";
+  if (fields && !boxes && on("Command4")) return "field";
+  return "mixed";
+}
+
+TEST(EditboxScreen, GoldenFieldStage) {
+  FormHarness h;
+  h.write_sample_files();
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  EXPECT_EQ(editbox(h).left(), 0);
+  EXPECT_EQ(editbox(h).top(), 3);
+  h.terminal.key(Key::Enter);
+  down(h.terminal, 1);
+  h.terminal.key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  testing_support::expect_golden("editbox_field_stage", h.app.screen());
+}
+
+TEST(EditboxStages, MenuThenEntryThenFieldsWithLabelsFollowingTheList) {
+  FormHarness h;
+  h.write_sample_files();
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  EXPECT_EQ(shown_stage(h), "menu");
+  EXPECT_EQ(editbox(h).focused(), &select_menu(h));
+  EXPECT_EQ(select_menu(h).list_index(), 0);
+  EXPECT_EQ(caption(h, "Label10"), "Menu 1");
+  EXPECT_EQ(caption(h, "Label11"), "");
+
+  // Enter and Escape on a focused button do nothing.
+  h.terminal.key(Key::Tab).key(Key::Enter).key(Key::Escape).key(Key::BackTab);
+  down(h.terminal, 2);
+  h.terminal.key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(shown_stage(h), "entry");
+  std::vector<std::string> entries;
+  for (int e = 1; e <= 10; ++e) entries.push_back("Entry 3." + std::to_string(e));
+  EXPECT_EQ(editors_test::rows(select_menu(h)), entries);
+  EXPECT_EQ(select_menu(h).list_index(), 0);
+  EXPECT_EQ(caption(h, "Label10"), "Entry 3.1");
+  EXPECT_EQ(caption(h, "Label11"), "Menu 3");
+
+  down(h.terminal, 1);
+  h.terminal.key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(shown_stage(h), "field");
+  EXPECT_EQ(text(h, "Text1"), "Menu 3");
+  EXPECT_EQ(text(h, "Text2"), "Entry 3.2");
+  EXPECT_EQ(text(h, "Text3"), "C:\\M3\\E2");
+  EXPECT_EQ(text(h, "Text4"), "PROG3_2.EXE");
+  EXPECT_EQ(editors_test::rows(select_menu(h)), std::vector<std::string>{" "});
+  EXPECT_EQ(select_menu(h).list_index(), -1);
+  EXPECT_EQ(caption(h, "Label10"), "");
+  auto& text1 = control<ui::TextBox>(editbox(h), "Text1");
+  EXPECT_EQ(editbox(h).focused(), &text1);
+  EXPECT_EQ(text1.sel_start(), 0);
+  EXPECT_EQ(text1.sel_length(), 6);
+}
+
+TEST(EditboxStages, EnterInTheListOfTheFieldStageKeepsTheTypedEdits) {
+  FormHarness h;
+  h.write_sample_files();
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  const auto before = editors_test::inode(h.dir.path() / config::file_name);
+  h.terminal.key(Key::Enter).key(Key::Enter).type("edited").key(Key::Enter).type("also");
+  h.terminal.click(50, 9).key(Key::Enter).key(Key::Enter);  // the list's blank row
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(editbox(h).focused(), &select_menu(h));
+  EXPECT_EQ(shown_stage(h), "field");
+  EXPECT_EQ(text(h, "Text1"), "edited");
+  EXPECT_EQ(text(h, "Text2"), "also");
+
+  h.terminal.key(Key::Escape);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.app.find("Editbox"), nullptr);
+  EXPECT_EQ(editors_test::inode(h.dir.path() / config::file_name), before);
+}
+
+TEST(EditboxStages, AMenuWithAnEmptyNameStillGoesOnToItsEntries) {
+  FormHarness h;
+  config::MenuConfig c = testing_support::sample_config();
+  c.menu(4).name = "";
+  h.dir.write(config::file_name, config::serialise(c));
+  h.dir.write(password::file_name, testing_support::sample_password_line);
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  down(h.terminal, 3);
+  h.terminal.key(Key::Enter);
+  down(h.terminal, 2);
+  h.terminal.key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(shown_stage(h), "field");
+  EXPECT_EQ(text(h, "Text1"), "");
+  EXPECT_EQ(text(h, "Text2"), "Entry 4.3");
+}
+
+TEST(EditboxSave, WritesTheFourChangedItemsAndEverythingElseAsRead) {
+  FormHarness h;
+  h.write_sample_files();
+  const std::string original = h.dir.read(config::file_name);
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  down(h.terminal, 2);
+  h.terminal.key(Key::Enter);
+  down(h.terminal, 4);
+  h.terminal.key(Key::Enter);
+  // Typing replaces each field's text, which its focus selected.
+  h.terminal.type("Office tools").key(Key::Enter).type("Spreadsheet").key(Key::Enter);
+  h.terminal.type("D:\\CALC, old").key(Key::Enter).type("calc.com  ").key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+
+  const auto before = editors_test::lines(original);
+  const auto after = editors_test::lines(h.dir.read(config::file_name));
+  ASSERT_EQ(after.size(), 315U);
+  const std::vector<std::pair<int, std::string>> changed = {{menu_line(3), "\"Office tools\""},
+                                                            {name_line(3, 5), "\"Spreadsheet\""},
+                                                            {path_line(3, 5), "\"D:\\CALC, old\""},
+                                                            {program_line(3, 5), "\"calc.com  \""}};
+  for (int line = 1; line <= 315; ++line) {
+    std::string expected = before[static_cast<std::size_t>(line - 1)];
+    for (const auto& [at, text] : changed)
+      if (at == line) expected = text;
+    EXPECT_EQ(after[static_cast<std::size_t>(line - 1)], expected) << "line " << line;
+  }
+  EXPECT_EQ(h.dir.read(config::file_name).substr(h.dir.read(config::file_name).size() - 2), "\r\n");
+
+  // Back on a freshly loaded main screen, which lists the new name.
+  EXPECT_EQ(h.app.find("Editbox"), nullptr);
+  ASSERT_NE(h.app.find("Form1"), nullptr);
+  EXPECT_EQ(h.app.active(), h.app.find("Form1"));
+  EXPECT_NE(h.screen_text().find("Office tools"), std::string::npos) << h.screen_text();
+
+  // The next opening starts in the menu stage with the saved values.
+  editors_test::choose_command(h.terminal, Editor::Entry);
+  h.terminal.type("secret").key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(shown_stage(h), "menu");
+  EXPECT_EQ(select_menu(h).list(2), "Office tools");
+}
+
+TEST(EditboxSave, EmptiedFieldsAreSavedAsOneBlank) {
+  FormHarness h;
+  h.write_sample_files();
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  h.terminal.key(Key::Enter).key(Key::Enter);
+  h.terminal.key(Key::Backspace).key(Key::Enter).key(Key::Backspace).key(Key::Enter);
+  h.terminal.key(Key::Enter).key(Key::Backspace).key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  config::MenuConfig expected = testing_support::sample_config();
+  expected.menu(1).name = " ";
+  expected.entry(1, 1).name = " ";
+  expected.entry(1, 1).program = " ";
+  EXPECT_EQ(h.dir.read(config::file_name), config::serialise(expected));
+}
+
+TEST(EditboxSave, MenuNamesAreListedTrimmedButKeptWithTheirBlanks) {
+  FormHarness h;
+  config::MenuConfig c = testing_support::sample_config();
+  c.menu(2).name = "  Games  ";
+  c.entry(2, 1).name = " padded entry ";
+  h.dir.write(config::file_name, config::serialise(c));
+  h.dir.write(password::file_name, testing_support::sample_password_line);
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  EXPECT_EQ(select_menu(h).list(1), "Games");
+  down(h.terminal, 1);
+  h.terminal.key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(caption(h, "Label11"), "  Games  ");
+  EXPECT_EQ(select_menu(h).list(0), " padded entry ");
+  EXPECT_EQ(caption(h, "Label10"), " padded entry ");
+
+  h.terminal.key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(text(h, "Text1"), "  Games  ");
+  EXPECT_EQ(text(h, "Text2"), " padded entry ");
+  h.terminal.key(Key::Enter).key(Key::Enter).key(Key::Enter).key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.dir.read(config::file_name), config::serialise(c));
+}
+
+TEST(EditboxSave, TheTenthMenuAndItsTenthEntryCanBeChosenByKeysAndByClicks) {
+  struct Case {
+    const char* how;
+    std::function<void(ui::ScriptedTerminal&)> choose;
+  };
+  const std::vector<Case> cases = {
+      {"End and Enter", [](ui::ScriptedTerminal& t) { t.key(Key::End).key(Key::Enter).key(Key::End).key(Key::Enter); }},
+      // Row 10 of the list, then the OK button at the shared place.
+      {"clicks", [](ui::ScriptedTerminal& t) { t.click(50, 18).click(14, 19).click(50, 18).click(14, 19); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.how);
+    FormHarness h;
+    h.write_sample_files();
+    ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+    test.choose(h.terminal);
+    h.terminal.type("Last").key(Key::Enter);
+    ASSERT_FALSE(h.resume());
+    EXPECT_EQ(shown_stage(h), "field");
+    EXPECT_EQ(text(h, "Text2"), "Entry 10.10");
+    EXPECT_EQ(text(h, "Text3"), "C:\\M10\\E10");
+    EXPECT_EQ(text(h, "Text4"), "PROG10_10.EXE");
+    h.terminal.type("Tenth").key(Key::Enter).key(Key::Enter).key(Key::Enter);
+    ASSERT_FALSE(h.resume());
+    config::MenuConfig expected = testing_support::sample_config();
+    expected.menu(10).name = "Last";
+    expected.entry(10, 10).name = "Tenth";
+    EXPECT_EQ(h.dir.read(config::file_name), config::serialise(expected));
+  }
+}
+
+TEST(EditboxSave, ATypedDoubleQuoteIsRefusedWithABeep) {
+  FormHarness h;
+  h.write_sample_files();
+  const std::string original = h.dir.read(config::file_name);
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  const int beeps = h.terminal.beeps();
+  h.terminal.key(Key::Enter).key(Key::Enter).type("\"").key(Key::Enter).key(Key::End).type("\"");
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.terminal.beeps(), beeps + 2);
+  EXPECT_EQ(text(h, "Text1"), "Menu 1");
+  EXPECT_EQ(text(h, "Text2"), "Entry 1.1");
+  h.terminal.key(Key::Enter).key(Key::Enter).key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.app.find("Editbox"), nullptr);
+  EXPECT_EQ(h.dir.read(config::file_name), original);
+}
+
+TEST(EditboxLeave, EscapeOrCancelInEveryStageLeavesWithoutWriting) {
+  struct Case {
+    const char* where;
+    std::function<void(ui::ScriptedTerminal&)> keys;
+  };
+  auto in_field = [](int field) {
+    return [field](ui::ScriptedTerminal& t) {
+      t.key(Key::Enter).key(Key::Enter);
+      for (int i = 1; i < field; ++i) t.key(Key::Enter);
+      t.type("typed").key(Key::Escape);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"menu list", [](ui::ScriptedTerminal& t) { t.key(Key::Escape); }},
+      {"entry list", [](ui::ScriptedTerminal& t) { t.key(Key::Enter).key(Key::Escape); }},
+      {"Text1", in_field(1)},
+      {"Text2", in_field(2)},
+      {"Text3", in_field(3)},
+      {"Text4", in_field(4)},
+      {"Cancel by Space", [](ui::ScriptedTerminal& t) { t.key(Key::Tab).key(Key::Tab).type(" "); }},
+      {"Cancel clicked in the field stage",
+       [](ui::ScriptedTerminal& t) { t.key(Key::Enter).key(Key::Enter).type("typed").click(30, 19); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.where);
+    FormHarness h;
+    h.write_sample_files();
+    const std::string original = h.dir.read(config::file_name);
+    const auto before = editors_test::inode(h.dir.path() / config::file_name);
+    ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+    test.keys(h.terminal);
+    ASSERT_FALSE(h.resume());
+    EXPECT_EQ(h.app.find("Editbox"), nullptr);
+    ASSERT_NE(h.app.find("Form1"), nullptr);
+    EXPECT_EQ(h.app.active(), h.app.find("Form1"));
+    EXPECT_EQ(editors_test::inode(h.dir.path() / config::file_name), before);
+    EXPECT_EQ(h.dir.read(config::file_name), original);
+  }
+}
+
+// Each editor's save on a full disk: the old file stays whole and the error ends the system.
+TEST(EditorSaveFailure, ADiskFullWhileSavingLeavesTheOldFileAndEscapes) {
+  struct Case {
+    Editor editor;
+    const char* save_keys;  // typed after the password
+  };
+  for (const Case& test : {Case{Editor::Entry, "\r\rx\r\r\r\r"}, Case{Editor::TitleBox, "x\r\r\r\r\r"}}) {
+    SCOPED_TRACE(editors_test::form_name(test.editor));
+    editors_test::FullDiskHarness h;
+    h.dir.write(config::file_name, config::serialise(testing_support::sample_config()));
+    h.dir.write(password::file_name, testing_support::sample_password_line);
+    const std::string original = h.dir.read(config::file_name);
+    editors_test::choose_command(h.terminal, test.editor);
+    h.terminal.type("secret").key(Key::Enter);
+    for (const char c : std::string_view(test.save_keys)) {
+      if (c == '\r') {
+        h.terminal.key(Key::Enter);
+      } else {
+        h.terminal.type(std::string(1, c));
+      }
+    }
+    try {
+      ui::run_script(h.app, "Form1");
+      ADD_FAILURE() << "the save did not fail";
+    } catch (const platform::Error& e) {
+      EXPECT_STREQ(e.what(), "Disk full");
+      EXPECT_EQ(e.file(), config::file_name);
+    }
+    EXPECT_EQ(h.dir.read(config::file_name), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir.path()), std::filesystem::directory_iterator{}),
+              2)
+        << "a temporary file was left behind";
+  }
+}
+
+}  // namespace

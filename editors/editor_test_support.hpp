@@ -1,0 +1,97 @@
+#pragma once
+// Opening the editors from the main screen in form tests, and looking at their controls.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/forms.hpp"
+#include "config/menu_config.hpp"
+#include "platform/files.hpp"
+#include "tests/support/form_harness.hpp"
+
+namespace editors_test {
+
+enum class Editor { Entry, TitleBox };
+
+inline const char* form_name(Editor editor) { return editor == Editor::Entry ? "Editbox" : "Titlebox"; }
+
+// Chooses the editor's command on the main screen's Edit menu.
+inline void choose_command(ui::ScriptedTerminal& terminal, Editor editor) {
+  terminal.alt('e').type(editor == Editor::Entry ? "a" : "e");
+}
+
+// Starts at the main screen and gets past the prompt into the editor.
+inline void start_in(testing_support::FormHarness& h, Editor editor) {
+  choose_command(h.terminal, editor);
+  h.terminal.type("secret").key(ui::Key::Enter);
+  ASSERT_FALSE(h.start("Form1"));
+  ASSERT_NE(h.app.find(form_name(editor)), nullptr);
+  ASSERT_EQ(h.app.active(), h.app.find(form_name(editor)));
+}
+
+inline ui::Form& form(testing_support::FormHarness& h, std::string_view name) {
+  ui::Form* found = h.app.find(name);
+  if (found == nullptr) throw std::runtime_error(std::string(name) + " is not loaded");
+  return *found;
+}
+
+template <class T = ui::Control>
+T& control(ui::Form& form, std::string_view name) {
+  for (const auto& c : form.controls())
+    if (c->name() == name) return static_cast<T&>(*c);
+  throw std::runtime_error("no control " + std::string(name));
+}
+
+inline std::vector<std::string> rows(const ui::ListBox& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.list_count(); ++i) out.push_back(list.list(i));
+  return out;
+}
+
+// The file's lines without their CR LF.
+inline std::vector<std::string> lines(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    out.push_back(bytes.substr(start, end - start));
+  if (start < bytes.size()) out.push_back(bytes.substr(start));
+  return out;
+}
+
+// Identifies the file on disk: an atomic rewrite, even with the same bytes, gives a new one.
+inline ino_t inode(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("stat failed");
+  return info.st_ino;
+}
+
+// The harness's setting with a file system whose every write fails as on a full disk.
+struct FullDiskHarness {
+  static platform::FileCalls full_disk() {
+    platform::FileCalls calls = platform::FileCalls::posix();
+    calls.write = [](int, const void*, std::size_t) -> long {
+      errno = ENOSPC;
+      return -1;
+    };
+    return calls;
+  }
+
+  testing_support::TempDir dir;
+  platform::FakeClock clock;
+  ui::ScriptedTerminal terminal{80, 25, clock};
+  platform::PosixFileSystem files{full_disk()};
+  platform::RecordingCommandInterpreter interpreter;
+  platform::Services services{files, clock, interpreter};
+  password::StoredPassword stored;
+  ui::Application app{terminal, clock};
+
+  FullDiskHarness() { app::add_all_forms(app, services, stored); }
+};
+
+}  // namespace editors_test

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/menu_config.hpp"
+#include "editors/editor_test_support.hpp"
+#include "tests/support/form_harness.hpp"
+#include "tests/support/golden.hpp"
+
+namespace {
+
+using editors_test::control;
+using editors_test::Editor;
+using testing_support::FormHarness;
+using ui::Key;
+
+ui::Form& titlebox(FormHarness& h) { return editors_test::form(h, "Titlebox"); }
+ui::TextBox& field(FormHarness& h, int line) {
+  return control<ui::TextBox>(titlebox(h), "Text" + std::to_string(line));
+}
+
+TEST(TitleboxScreen, Golden) {
+  FormHarness h;
+  h.write_sample_files();
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::TitleBox));
+  EXPECT_EQ(titlebox(h).left(), 17);
+  EXPECT_EQ(titlebox(h).top(), 2);
+  testing_support::expect_golden("titlebox", h.app.screen());
+}
+
+// A file as a person may have edited it: some lines bare, blanks around the titles.
+std::string hand_made_file() {
+  config::MenuConfig c = testing_support::sample_config();
+  c.title(1) = "   Office  ";
+  c.title(4) = "  ";
+  std::string bytes = config::serialise(c);
+  auto replace_line = [&bytes](const std::string& quoted, const std::string& bare) {
+    bytes.replace(bytes.find(quoted), quoted.size(), bare);
+  };
+  replace_line("\"Menu 1\"\r\n", "  Menu 1  \r\n");
+  replace_line("\"C:\\M2\\E3\"\r\n", "C:\\M2\\E3\r\n");
+  replace_line("\"Entry 10.10\"\r\n", "\r\n");  // an empty line reads as an empty text
+  return bytes;
+}
+
+TEST(TitleboxSave, WritesTheLinesAsTypedAndEveryOtherLineAsReadInQuotedForm) {
+  FormHarness h;
+  h.dir.write(config::file_name, hand_made_file());
+  h.dir.write(password::file_name, testing_support::sample_password_line);
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::TitleBox));
+  EXPECT_EQ(field(h, 1).text(), "Office");
+  EXPECT_EQ(field(h, 4).text(), "");
+  EXPECT_EQ(titlebox(h).focused(), &field(h, 1));
+  EXPECT_EQ(field(h, 1).sel_length(), 6);
+
+  // Line 1 untouched, line 2 emptied, line 3 retyped with blanks, line 5 extended.
+  h.terminal.key(Key::Enter).key(Key::Backspace).key(Key::Enter).type("  New third  ").key(Key::Enter);
+  h.terminal.key(Key::Enter).key(Key::End).type("!").key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+
+  config::MenuConfig expected = testing_support::sample_config();
+  expected.title(1) = "Office";
+  expected.title(2) = "";
+  expected.title(3) = "  New third  ";
+  expected.title(4) = "";
+  expected.title(5) = "Title line 5!";
+  expected.entry(10, 10).name = "";
+  EXPECT_EQ(h.dir.read(config::file_name), config::serialise(expected));
+
+  // The main screen is back, loaded afresh, with the new title box.
+  EXPECT_EQ(h.app.find("Titlebox"), nullptr);
+  ASSERT_NE(h.app.find("Form1"), nullptr);
+  EXPECT_EQ(h.app.active(), h.app.find("Form1"));
+  EXPECT_NE(h.screen_text().find("Title line 5!"), std::string::npos) << h.screen_text();
+  EXPECT_EQ(h.screen_text().find("Title line 2"), std::string::npos) << h.screen_text();
+}
+
+TEST(TitleboxSave, ATypedDoubleQuoteIsRefusedWithABeep) {
+  FormHarness h;
+  h.write_sample_files();
+  const std::string original = h.dir.read(config::file_name);
+  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::TitleBox));
+  const int beeps = h.terminal.beeps();
+  h.terminal.key(Key::End).type("\"");
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.terminal.beeps(), beeps + 1);
+  EXPECT_EQ(field(h, 1).text(), "Title line 1");
+  h.terminal.click(30, 20);  // Save
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.app.find("Titlebox"), nullptr);
+  EXPECT_EQ(h.dir.read(config::file_name), original);
+}
+
+TEST(TitleboxLeave, EscapeInAnyFieldOrCancelLeavesWithoutWriting) {
+  struct Case {
+    const char* where;
+    std::function<void(ui::ScriptedTerminal&)> keys;
+  };
+  auto in_field = [](int line) {
+    return [line](ui::ScriptedTerminal& t) {
+      for (int i = 1; i < line; ++i) t.type("typed").key(Key::Enter);
+      t.type("typed").key(Key::Escape);
+    };
+  };
+  std::vector<Case> cases = {
+      {"Text1", in_field(1)},
+      {"Text2", in_field(2)},
+      {"Text3", in_field(3)},
+      {"Text4", in_field(4)},
+      {"Text5", in_field(5)},
+      // Enter and Escape on the focused Save button do nothing.
+      {"Cancel by Space",
+       [](ui::ScriptedTerminal& t) {
+         t.type("typed");
+         for (int i = 0; i < 5; ++i) t.key(Key::Tab);
+         t.key(Key::Enter).key(Key::Escape).key(Key::Tab).type(" ");
+       }},
+      {"Cancel clicked", [](ui::ScriptedTerminal& t) { t.type("typed").click(47, 20); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.where);
+    FormHarness h;
+    h.write_sample_files();
+    const std::string original = h.dir.read(config::file_name);
+    const auto before = editors_test::inode(h.dir.path() / config::file_name);
+    ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::TitleBox));
+    test.keys(h.terminal);
+    ASSERT_FALSE(h.resume());
+    EXPECT_EQ(h.app.find("Titlebox"), nullptr);
+    ASSERT_NE(h.app.find("Form1"), nullptr);
+    EXPECT_EQ(h.app.active(), h.app.find("Form1"));
+    EXPECT_EQ(editors_test::inode(h.dir.path() / config::file_name), before);
+    EXPECT_EQ(h.dir.read(config::file_name), original);
+  }
+}
+
+}  // namespace
