@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "config/menu_config.hpp"
+#include "tests/support/form_harness.hpp"
+#include "tests/support/golden.hpp"
+
+namespace {
+
+using testing_support::FormHarness;
+using ui::Key;
+
+enum class Editor { Entry, TitleBox };
+
+const char* editor_name(Editor editor) { return editor == Editor::Entry ? "Editbox" : "Titlebox"; }
+
+// Chooses the editor's command on the main screen's Edit menu, which puts the prompt over it.
+void choose_command(ui::ScriptedTerminal& terminal, Editor editor) {
+  terminal.alt('e').type(editor == Editor::Entry ? "a" : "e");
+}
+
+ui::Form& form(FormHarness& h, std::string_view name) {
+  ui::Form* found = h.app.find(name);
+  if (found == nullptr) throw std::runtime_error(std::string(name) + " is not loaded");
+  return *found;
+}
+
+template <class T = ui::Control>
+T& control(ui::Form& form, std::string_view name) {
+  for (const auto& c : form.controls())
+    if (c->name() == name) return static_cast<T&>(*c);
+  throw std::runtime_error("no control " + std::string(name));
+}
+
+ui::TextBox& password_field(FormHarness& h) { return control<ui::TextBox>(form(h, "PassForm"), "Text1"); }
+
+// Only the main screen is left: both editors and the prompt are out of the way.
+void expect_back_on_main_screen(FormHarness& h) {
+  EXPECT_EQ(h.app.find("Editbox"), nullptr);
+  EXPECT_EQ(h.app.find("Titlebox"), nullptr);
+  ASSERT_NE(h.app.find("Form1"), nullptr);
+  EXPECT_TRUE(h.app.find("Form1")->visible());
+  EXPECT_EQ(h.app.active(), h.app.find("Form1"));
+  if (ui::Form* prompt = h.app.find("PassForm")) {
+    EXPECT_FALSE(prompt->visible());
+  }
+}
+
+const Editor both_editors[] = {Editor::Entry, Editor::TitleBox};
+
+TEST(PassFormScreen, GoldenOverTheEntryEditorWithTheTypedTextMasked) {
+  FormHarness h;
+  h.write_sample_files();
+  choose_command(h.terminal, Editor::Entry);
+  h.terminal.type("xyz");
+  ASSERT_FALSE(h.start());
+  ui::Form& prompt = form(h, "PassForm");
+  EXPECT_EQ(prompt.left(), 20);
+  EXPECT_EQ(prompt.top(), 7);
+  EXPECT_EQ(h.app.active(), &prompt);
+  EXPECT_EQ(h.app.find("Form1"), nullptr);
+  EXPECT_EQ(password_field(h).text(), "xyz");
+  EXPECT_EQ(h.screen_text().find("xyz"), std::string::npos);
+  testing_support::expect_golden("passform_over_editbox", h.app.screen());
+}
+
+TEST(PassFormCheck, AWrongPasswordIsReportedMasked) {
+  for (Editor editor : both_editors) {
+    SCOPED_TRACE(editor_name(editor));
+    FormHarness h;
+    h.write_sample_files();
+    choose_command(h.terminal, editor);
+    h.terminal.type("abcd").key(Key::Enter);
+    // The script runs out while the message waits to be dismissed.
+    ASSERT_FALSE(h.start());
+    const std::string screen = h.screen_text();
+    EXPECT_NE(screen.find("**** is not the correct password"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("***** is not"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("abcd"), std::string::npos) << screen;
+  }
+}
+
+TEST(PassFormCheck, AfterAWrongPasswordBothEditorsAreClosedAndTheMainScreenIsReadAgain) {
+  for (Editor editor : both_editors) {
+    SCOPED_TRACE(editor_name(editor));
+    FormHarness h;
+    h.write_sample_files();
+    choose_command(h.terminal, editor);
+    ASSERT_FALSE(h.start());
+    config::MenuConfig changed = testing_support::sample_config();
+    changed.menu(1).name = "Changed meanwhile";
+    h.dir.write(config::file_name, config::serialise(changed));
+
+    h.terminal.type("wrong").key(Key::Enter).key(Key::Enter);
+    ASSERT_FALSE(h.resume());
+    ASSERT_NO_FATAL_FAILURE(expect_back_on_main_screen(h));
+    EXPECT_NE(h.screen_text().find("Changed meanwhile"), std::string::npos) << h.screen_text();
+    EXPECT_EQ(h.dir.read(config::file_name), config::serialise(changed));
+
+    // The next prompt starts empty with the focus in its field.
+    choose_command(h.terminal, editor);
+    ASSERT_FALSE(h.resume());
+    EXPECT_EQ(h.app.active(), h.app.find("PassForm"));
+    EXPECT_EQ(password_field(h).text(), "");
+    EXPECT_EQ(form(h, "PassForm").focused(), &password_field(h));
+  }
+}
+
+TEST(PassFormCheck, TheRightPasswordInAnotherCaseLeavesTheUserInTheEditor) {
+  for (Editor editor : both_editors) {
+    SCOPED_TRACE(editor_name(editor));
+    FormHarness h;
+    h.write_sample_files();
+    choose_command(h.terminal, editor);
+    h.terminal.type("SeCrEt").key(Key::Tab).type(" ");  // the OK button, pressed with Space
+    ASSERT_FALSE(h.start());
+    ui::Form* prompt = h.app.find("PassForm");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(prompt->visible());
+    EXPECT_EQ(password_field(h).text(), "");
+    EXPECT_EQ(prompt->focused(), &password_field(h));
+    EXPECT_EQ(h.app.active(), h.app.find(editor_name(editor)));
+    EXPECT_EQ(h.app.find("Form1"), nullptr);
+
+    // The editor takes keys now; leaving it brings the main screen back.
+    h.terminal.key(Key::Escape);
+    ASSERT_FALSE(h.resume());
+    ASSERT_NO_FATAL_FAILURE(expect_back_on_main_screen(h));
+
+    // The prompt stayed loaded: shown again without a new Load, empty and focused.
+    choose_command(h.terminal, editor);
+    h.terminal.type("secret").key(Key::Enter);
+    ASSERT_FALSE(h.resume());
+    EXPECT_EQ(h.app.find("PassForm"), prompt);
+    EXPECT_EQ(h.app.active(), h.app.find(editor_name(editor)));
+  }
+}
+
+TEST(PassFormCancel, EscapeAndCancelCloseTheEditorsAndUnloadThePrompt) {
+  struct Case {
+    const char* how;
+    std::function<void(ui::ScriptedTerminal&)> keys;
+  };
+  const std::vector<Case> cases = {
+      {"Escape", [](ui::ScriptedTerminal& t) { t.type("secret").key(Key::Escape); }},
+      {"Cancel by Space", [](ui::ScriptedTerminal& t) { t.type("secret").key(Key::Tab).key(Key::Tab).type(" "); }},
+      {"Cancel clicked", [](ui::ScriptedTerminal& t) { t.type("secret").click(47, 13); }},
+  };
+  for (Editor editor : both_editors)
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(editor_name(editor)) + ", " + test.how);
+      FormHarness h;
+      h.write_sample_files();
+      const std::string original = h.dir.read(config::file_name);
+      choose_command(h.terminal, editor);
+      test.keys(h.terminal);
+      ASSERT_FALSE(h.start());
+      EXPECT_EQ(h.app.find("PassForm"), nullptr);
+      ASSERT_NO_FATAL_FAILURE(expect_back_on_main_screen(h));
+      EXPECT_EQ(h.dir.read(config::file_name), original);
+    }
+}
+
+TEST(PassFormExclusive, KeysAndClicksNeverReachTheEditorBeneath) {
+  struct Case {
+    Editor editor;
+    std::vector<std::pair<int, int>> clicks;  // cells of the editor outside the prompt
+    const char* focused;                      // the editor's control that keeps the focus
+  };
+  const std::vector<Case> cases = {
+      {Editor::Entry, {{65, 12}, {30, 19}, {14, 19}, {10, 6}}, "SelectMenu"},
+      {Editor::TitleBox, {{30, 17}, {47, 20}, {30, 20}}, "Text1"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(editor_name(test.editor));
+    FormHarness h;
+    h.write_sample_files();
+    choose_command(h.terminal, test.editor);
+    ASSERT_FALSE(h.start());
+    ui::Form& editor = form(h, editor_name(test.editor));
+    const int beeps = h.terminal.beeps();
+    for (auto [x, y] : test.clicks) {
+      ASSERT_FALSE(form(h, "PassForm").outer().contains(x, y));
+      ASSERT_TRUE(editor.outer().contains(x, y));
+      h.terminal.click(x, y);
+    }
+    // Keys the editor would act on go to the prompt's field, where they do nothing.
+    h.terminal.key(Key::Down).key(Key::End).key(Key::PageDown).key(Key::Tab).key(Key::BackTab);
+    h.terminal.type("secret").key(Key::Enter);
+    ASSERT_FALSE(h.resume());
+    EXPECT_EQ(h.terminal.beeps(), beeps + static_cast<int>(test.clicks.size()));
+    ASSERT_EQ(&editor, h.app.find(editor_name(test.editor))) << "the editor was closed or loaded again";
+    EXPECT_EQ(h.app.active(), &editor);
+    EXPECT_EQ(editor.focused(), &control(editor, test.focused));
+    if (test.editor == Editor::Entry) {
+      EXPECT_EQ(control<ui::ListBox>(editor, "SelectMenu").list_index(), 0);
+      EXPECT_EQ(control(editor, "Label11").caption(), "");
+      EXPECT_FALSE(control(editor, "Text1").visible());
+    } else {
+      EXPECT_EQ(control<ui::TextBox>(editor, "Text1").text(), "Title line 1");
+    }
+  }
+}
+
+TEST(PassFormCheck, TheEntryEditorOpenedAfterAWrongPasswordAtTheTitleBoxReadsTheFileAgain) {
+  FormHarness h;
+  h.write_sample_files();
+  choose_command(h.terminal, Editor::TitleBox);
+  h.terminal.type("wrong").key(Key::Enter).key(Key::Enter);
+  ASSERT_FALSE(h.start());
+  ASSERT_NO_FATAL_FAILURE(expect_back_on_main_screen(h));
+  config::MenuConfig changed = testing_support::sample_config();
+  changed.menu(3).name = "Renamed";
+  h.dir.write(config::file_name, config::serialise(changed));
+
+  choose_command(h.terminal, Editor::Entry);
+  h.terminal.type("secret").key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  ui::Form& editbox = form(h, "Editbox");
+  EXPECT_EQ(h.app.active(), &editbox);
+  EXPECT_EQ(control<ui::ListBox>(editbox, "SelectMenu").list(2), "Renamed");
+  EXPECT_EQ(h.app.find("Titlebox"), nullptr);
+}
+
+}  // namespace
