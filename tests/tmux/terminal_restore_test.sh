@@ -43,7 +43,8 @@ tmux -L "$TM_SOCKET" kill-session -t zt
 tm_until 5 bash -c "! kill -0 $pid 2>/dev/null" || tm_fail "the program outlived its terminal"
 
 # A shell (keyprobe's F4 runs the command interpreter): the terminal is
-# ordinary while it runs and the screen is drawn again whole afterwards.
+# ordinary while it runs and the screen is drawn again whole afterwards, at
+# the size the terminal has by then.
 if [ -n "${KEYPROBE:-}" ] && [ -x "$KEYPROBE" ]; then
   tm_start -e COMSPEC=/bin/sh "$KEYPROBE"
   tm_wait_for "keyprobe  size 80x25"
@@ -51,18 +52,21 @@ if [ -n "${KEYPROBE:-}" ] && [ -x "$KEYPROBE" ]; then
   tm_wait_gone "keyprobe  size"
   tm_type "stty -a > shell-modes; echo shell-done"
   tm_keys Enter
-  tm_wait_for "shell-done" 
+  tm_wait_for "shell-done"
   [ "$(tm_pane '#{alternate_on}#{cursor_flag}')" = 01 ] || tm_fail "the shell runs on the program's screen"
   modes=" $(tr -s ' ;\n' '   ' <"$TM_DIR/shell-modes") "
   tm_assert_contains "$modes" " icanon " "the shell's terminal modes"
   tm_assert_contains "$modes" " echo " "the shell's terminal modes"
+  # A resize while the shell has the terminal is seen on the way back.
+  tm_resize 100 30
   tm_type "exit"
   tm_keys Enter
-  tm_wait_for "keyprobe  size 80x25"
+  tm_wait_for "keyprobe  size 100x30"
+  tm_wait_for "#2 Resize 100x30"
   tm_wait_for "☺☻♥♦♣♠"
   tm_wait_gone "shell-done"
   tm_keys a
-  tm_wait_for "#2 Char 97"
+  tm_wait_for "#3 Char 97"
   tm_keys F3
   status=$(tm_wait_exit) || exit 1
   [ "$status" = 0 ] || tm_fail "keyprobe ended with $status after the shell"

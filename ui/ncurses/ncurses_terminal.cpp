@@ -93,7 +93,7 @@ bool locale_is_utf8() { return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0
 
 }  // namespace
 
-NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_fd) {
+NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
   std::setlocale(LC_ALL, "");
   check_usable(input_fd, output_fd);
   if (signal_pipe[0] >= 0) throw platform::Error("Illegal function call", {}, "the terminal is already in use");
@@ -323,6 +323,13 @@ void NcursesTerminal::resume() {
   if (screen_ == nullptr || !suspended_) return;
   // The next doupdate() takes the screen back; clearok makes it repaint all of it.
   ::reset_prog_mode();
+  // A shell in its own process group takes the resize signals meant for us.
+  winsize real{};
+  if (::ioctl(output_fd_, TIOCGWINSZ, &real) == 0 && real.ws_row > 0 && real.ws_col > 0 &&
+      ::is_term_resized(real.ws_row, real.ws_col)) {
+    ::resizeterm(real.ws_row, real.ws_col);
+    drain();  // curses queues KEY_RESIZE for it
+  }
   ::clearok(curscr, TRUE);
   repaint_ = true;
   cursor_visible_.reset();

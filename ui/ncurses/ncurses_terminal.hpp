@@ -57,6 +57,7 @@ class NcursesTerminal final : public Terminal {
   short pair_for(short fore, short back);
 
   int input_fd_;
+  int output_fd_;
   std::FILE* in_ = nullptr;
   std::FILE* out_ = nullptr;
   ::screen* screen_ = nullptr;

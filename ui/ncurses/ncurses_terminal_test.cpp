@@ -339,6 +339,18 @@ TEST_F(NcursesTerminalTest, AResizeIsAnEventAndRepaintsEverything) {
   EXPECT_NE(pty_.output().find("Main menu"), std::string::npos);
 }
 
+TEST_F(NcursesTerminalTest, AResizeWhileSuspendedIsSeenOnResume) {
+  // The shell that runs meanwhile takes the resize signal for itself.
+  start();
+  terminal_->suspend();
+  pty_.resize(100, 30);
+  terminal_->resume();
+  EXPECT_EQ(terminal_->size().width, 100);
+  EXPECT_EQ(terminal_->size().height, 30);
+  EXPECT_EQ(next(), "Resize 100x30");
+  EXPECT_EQ(next(50), "nothing");
+}
+
 TEST_F(NcursesTerminalTest, AVanishedTerminalEndsAsAHangUp) {
   start();
   pty_.close_master();
