@@ -323,6 +323,38 @@ TEST(Form1Levels, TabBackToTheListHighlightsRowZeroAndLabel10FollowsTheHighlight
   EXPECT_EQ(control(h, "Label10").caption(), "Entry 1.1");
 }
 
+TEST(Form1Menu, EachItemOpensItsScreenAndTheEditorsUnloadTheMainScreen) {
+  struct Case {
+    const char* what;
+    std::vector<ui::Event> keys;
+    const char* active;   // the form that takes input afterwards
+    const char* beneath;  // another form loaded and shown, if any
+    bool form1_stays;
+  };
+  const Case cases[] = {
+      {"Add/Edit Entry", {ui::Event::alt_letter('e'), ui::Event::character('a')}, "PassForm", "Editbox", false},
+      {"Edit Title Box", {ui::Event::alt_letter('e'), ui::Event::character('e')}, "PassForm", "Titlebox", false},
+      {"Format Disk", {ui::Event::alt_letter('d'), ui::Event::of(Key::Enter)}, "Format", nullptr, true},
+      {"Change Password", {ui::Event::alt_letter('p'), ui::Event::of(Key::Enter)}, "Chpform", nullptr, true},
+      {"About Menu Program", {ui::Event::alt_letter('x'), ui::Event::of(Key::Enter)}, "AboutBox", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormHarness h;
+    h.write_sample_files();
+    for (const ui::Event& e : c.keys) h.terminal.push(e);
+    ASSERT_FALSE(h.start());
+    ASSERT_NE(h.app.active(), nullptr);
+    EXPECT_EQ(h.app.active()->name(), c.active);
+    if (c.beneath != nullptr) {
+      ASSERT_NE(h.app.find(c.beneath), nullptr);
+      EXPECT_TRUE(h.app.find(c.beneath)->visible());
+    }
+    EXPECT_EQ(h.app.find("Form1") != nullptr, c.form1_stays);
+    EXPECT_FALSE(h.dir.exists("mrun.bat"));
+  }
+}
+
 TEST(Form1Menu, F3ExitsWithStatusZeroAndTouchesNoFile) {
   FormHarness h;
   h.write_sample_files();
