@@ -786,11 +786,15 @@ def report(progs, starts, sizes, figures):
         None if zb is None else zb <= GOAL_IDLE_BYTES)
     zw, dw = get(z, "idle_writes"), get(d, "idle_writes")
     row("idle output (reads/s)", zw, dw, num("{:.2f}"), num("{:.2f}"))
+    # The tick count moves in steps of 1/CLK_TCK s, too coarse to judge the goal
+    # on; schedstat's nanoseconds judge it where the kernel has them.
     zc, dc = get(z, "idle_cpu"), get(d, "idle_cpu")
-    row("idle CPU, utime+stime (% of a core)", zc, dc, num("{:.3f}"), num("{:.3f}"), f"< {GOAL_IDLE_CPU:g}",
-        None if zc is None else zc < GOAL_IDLE_CPU)
     zo, do = get(z, "idle_oncpu"), get(d, "idle_oncpu")
-    row("idle CPU, schedstat (% of a core)", zo, do, num("{:.4f}"), num("{:.4f}"))
+    judge_ticks = zo is None and zc is not None
+    row("idle CPU, utime+stime (% of a core)", zc, dc, num("{:.2f}"), num("{:.2f}"),
+        f"< {GOAL_IDLE_CPU:g}" if judge_ticks else "", zc < GOAL_IDLE_CPU if judge_ticks else None)
+    row("idle CPU, schedstat (% of a core)", zo, do, num("{:.3f}"), num("{:.3f}"), f"< {GOAL_IDLE_CPU:g}",
+        None if zo is None else zo < GOAL_IDLE_CPU)
     zk, dk = get(z, "wakeups"), get(d, "wakeups")
     row("idle wake-ups, vol+invol (/s)", zk, dk, num("{:.1f}"), num("{:.1f}"), f"<= {GOAL_WAKEUPS:g}",
         None if zk is None else zk <= GOAL_WAKEUPS + 0.05)
@@ -811,6 +815,10 @@ def report(progs, starts, sizes, figures):
     print()
     for r in [header, tuple("-" * w for w in widths)] + rows:
         print("  ".join(str(c).ljust(w) if i == 0 else str(c).rjust(w) for i, (c, w) in enumerate(zip(r, widths))))
+    zv = get(z, "wakeups_vol")
+    if zk is not None and zk > GOAL_WAKEUPS + 0.05 and zv is not None and zv <= GOAL_WAKEUPS + 0.05:
+        print(f"\nwake-ups: the voluntary ones ({zv:.2f}/s, the ends of zmenu's waits) meet the goal; the rest"
+              " are involuntary switches, preemptions that depend on the machine's load.")
     if "zmenu" not in [p.label for p in progs]:
         print("\nzmenu was not measured (see above).")
     if "dialog" not in [p.label for p in progs]:
