@@ -12,7 +12,8 @@
 #   tm_type TEXT              types TEXT literally
 #   tm_click X Y              mouse button 1 pressed and released at cell X, Y (from 0)
 #   tm_resize W H             resizes the pane
-#   tm_capture                the pane's text
+#   tm_capture [-e]           the pane's text (-e: with its colours and attributes as SGR)
+#   tm_shows TEXT             true when the pane shows TEXT now
 #   tm_wait_for TEXT [SECS]   waits until the pane shows TEXT (default 10 s), else fails
 #   tm_wait_gone TEXT [SECS]  waits until the pane no longer shows TEXT
 #   tm_wait_exit [SECS]       waits until the program has ended; prints its exit status
@@ -23,6 +24,8 @@
 #   tm_assert_restored        after the end: terminal modes as before the start (icanon,
 #                             echo, ...), cursor shown, normal screen, no mouse or keypad mode
 #   tm_assert_contains HAYSTACK NEEDLE [WHAT]
+#   tm_until SECS COMMAND...  runs COMMAND every 50 ms until it succeeds; false after SECS
+#   tmux_ ARGS...             any other tmux command on this test's server; the pane is "zt"
 #   tm_fail MESSAGE           fails the test and shows the pane and standard error
 #   tm_pass                   ends the test as passed
 #
@@ -113,10 +116,10 @@ tm_start() {
 tm_keys() { tmux_ send-keys -t zt "$@"; }
 tm_type() { tmux_ send-keys -t zt -l "$1"; }
 tm_resize() { tmux_ resize-window -t zt -x "$1" -y "$2"; }
-tm_capture() { tmux_ capture-pane -p -t zt; }
+tm_capture() { tmux_ capture-pane -p -t zt "$@"; }
 tm_pane() { tmux_ display-message -p -t zt "$1"; }
 tm_stderr() { cat "$TM_DIR/stderr" 2>/dev/null; }
-tm_program_pid() { ps -o pid= --ppid "$(tm_pane '#{pane_pid}')" | grep -v "^ *$" | head -n 1 | tr -d ' '; }
+tm_program_pid() { pgrep -P "$(tm_pane '#{pane_pid}')" | head -n 1; }
 
 tm_click() {
   local x=$(($1 + 1)) y=$(($2 + 1))

@@ -23,7 +23,7 @@ for term in tmux-256color xterm-256color; do
   events=0
   tm_start -t "$term" "$KEYPROBE"
   tm_wait_for "keyprobe  size 80x25"
-  expect "F1 F2" F1 F2
+  expect "F1 F2" F1 F2  # F3 ends keyprobe (below) and F4 runs a shell (the restore test)
   expect "F5 F6 F7 F8" F5 F6 F7 F8
   expect "F9 F10 F11 F12" F9 F10 F11 F12
   expect "Up Down Left Right" Up Down Left Right
@@ -71,7 +71,7 @@ tm_assert_contains "$screen" "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►�
 tm_assert_contains "$screen" "╔══════════════════╗" "the box"
 tm_assert_contains "$screen" "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø×ƒ" "the glyph table"
 # 16 colours: black on red for the form, bright white on blue for the marked text.
-colours=$(tmux -L "$TM_SOCKET" capture-pane -p -e -t zt)
+colours=$(tm_capture -e)
 tm_assert_contains "$colours" $'\e[30m\e[47mkeyprobe' "the coloured pane"
 tm_assert_contains "$colours" $'\e[41m║ red form' "the coloured pane"
 tm_assert_contains "$colours" $'\e[97m\e[44mmarked' "the coloured pane"
@@ -92,12 +92,12 @@ tm_wait_exit >/dev/null || exit 1
 # Eight colours: the bright foreground is bold. No colours: emphasis is reverse video.
 tm_start -t screen "$KEYPROBE"
 tm_wait_for "keyprobe  size 80x25"
-tm_assert_contains "$(tmux -L "$TM_SOCKET" capture-pane -p -e -t zt)" $'\e[1m\e[37m\e[44mmarked' "the 8-colour pane"
+tm_assert_contains "$(tm_capture -e)" $'\e[1m\e[37m\e[44mmarked' "the 8-colour pane"
 tm_keys F3
 tm_wait_exit >/dev/null || exit 1
 tm_start -t xterm-mono "$KEYPROBE"
 tm_wait_for "keyprobe  size 80x25"
-mono=$(tmux -L "$TM_SOCKET" capture-pane -p -e -t zt)
+mono=$(tm_capture -e)
 tm_assert_contains "$mono" $'\e[7mmarked' "the monochrome pane"
 case "$mono" in *$'\e[4'[0-7]m*) tm_fail "a monochrome terminal was sent colours" ;; esac
 tm_keys F3

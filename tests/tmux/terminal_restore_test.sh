@@ -39,7 +39,7 @@ tm_assert_restored
 tm_start
 tm_wait_for "M A I N"
 pid=$(tm_program_pid)
-tmux -L "$TM_SOCKET" kill-session -t zt
+tmux_ kill-session -t zt
 tm_until 5 bash -c "! kill -0 $pid 2>/dev/null" || tm_fail "the program outlived its terminal"
 
 # A shell (keyprobe's F4 runs the command interpreter): the terminal is
