@@ -6,9 +6,13 @@ source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
 
-# Exit (F3) on the main screen.
+# Exit (F3) on the main screen, after the keys that would interrupt, quit,
+# stop or freeze a program in a cooked terminal: here they are ordinary keys.
 tm_start
 tm_wait_for "M A I N"
+tm_keys C-c C-z 'C-\' C-s C-q
+sleep 0.3
+tm_shows "M A I N" || tm_fail "a control key ended the program"
 tm_keys F3
 status=$(tm_wait_exit) || exit 1
 [ "$status" = 0 ] || tm_fail "Exit ended with status $status"
