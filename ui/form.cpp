@@ -161,8 +161,13 @@ void Form::draw(Screen& screen) const {
   const int oy = origin_y();
   const int inner_width = design_.border == Border::None ? design_.width : design_.width - 2;
   if (!menu_bar_.empty()) menu_bar_.draw_bar(screen, ox, menu_row(), inner_width);
-  for (const auto& control : controls_)
-    if (control->visible()) control->draw(screen, ox + control->left(), oy + control->top(), control.get() == focused_);
+  // Labels and frames lie on the form itself, beneath the controls that take the focus.
+  for (bool lower_layer : {true, false})
+    for (const auto& control : controls_) {
+      const bool lower = control->kind() == Kind::Label || control->kind() == Kind::Frame;
+      if (control->visible() && lower == lower_layer)
+        control->draw(screen, ox + control->left(), oy + control->top(), control.get() == focused_);
+    }
   if (!menu_bar_.empty()) menu_bar_.draw_drop_down(screen, ox, menu_row());
 }
 

@@ -10,9 +10,17 @@ enum class C { Command1, Label1, Label2, Label3, Label4, Label5 };
 
 constexpr ui::Align centred = ui::Align::Centre;
 
-// Designated initializers keep the order of ui::ControlDesign. The button
-// comes last: controls are drawn in row order, and Label5 lies across its top edge.
+// Designated initializers keep the order of ui::ControlDesign.
 constexpr ui::ControlDesign controls[] = {
+    {.id = ui::id(C::Command1),
+     .name = "Command1",
+     .kind = ui::Kind::CommandButton,
+     .caption = "OK",
+     .left = 18,
+     .top = 5,
+     .width = 11,
+     .height = 3,
+     .tab_index = 0},
     {.id = ui::id(C::Label1),
      .name = "Label1",
      .kind = ui::Kind::Label,
@@ -62,15 +70,6 @@ constexpr ui::ControlDesign controls[] = {
      .height = 1,
      .tab_index = 5,
      .align = centred},
-    {.id = ui::id(C::Command1),
-     .name = "Command1",
-     .kind = ui::Kind::CommandButton,
-     .caption = "OK",
-     .left = 18,
-     .top = 5,
-     .width = 11,
-     .height = 3,
-     .tab_index = 0},
 };
 static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
 
