@@ -141,6 +141,9 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
       ::start_color();
       colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
       pairs_.assign(16 * 16, 0);
+      // Forms are black on red: as the terminal's own colours, their cells need no
+      // colour codes at all, so a clock tick sends little more than its digits.
+      if (colors_ > 0) ::assume_default_colors(COLOR_BLACK, COLOR_RED);
     }
     ::mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
     ::mouseinterval(0);
@@ -180,6 +183,7 @@ Size NcursesTerminal::size() {
 }
 
 short NcursesTerminal::pair_for(short fore, short back) {
+  if (fore == COLOR_BLACK && back == COLOR_RED) return 0;
   short& pair = pairs_[static_cast<std::size_t>(fore * 16 + back)];
   if (pair == 0 && next_pair_ < COLOR_PAIRS && next_pair_ < SHRT_MAX) {
     ::init_pair(next_pair_, fore, back);

@@ -199,6 +199,20 @@ TEST_F(NcursesTerminalTest, PresentSendsOnlyWhatChanged) {
   EXPECT_EQ(pty_.output(), "");
 }
 
+TEST_F(NcursesTerminalTest, AClockTickInTheFormsColoursSendsNoColourCodes) {
+  start();
+  Screen screen = sample();
+  screen.put(40, 2, '8', {Color::Black, Color::Red});
+  terminal_->present(screen, {2, 3, false});
+  pty_.output();
+  screen.put(40, 2, '9', {Color::Black, Color::Red});
+  terminal_->present(screen, {2, 3, false});
+  const std::string tick = pty_.output();
+  EXPECT_NE(tick.find('9'), std::string::npos);
+  EXPECT_EQ(tick.find('m'), std::string::npos) << ::testing::PrintToString(tick);  // no SGR sequence
+  EXPECT_LE(tick.size(), 20u) << ::testing::PrintToString(tick);
+}
+
 TEST_F(NcursesTerminalTest, ControlBytesInCellsNeverReachTheTerminal) {
   start();
   Screen screen = sample();
