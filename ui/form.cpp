@@ -81,21 +81,22 @@ std::vector<Control*> Form::tab_stops() const {
 
 void Form::tab(int step) {
   const auto stops = tab_stops();
-  if (stops.empty()) return;
   const long n = static_cast<long>(stops.size());
-  long at = -1;
-  for (long i = 0; i < n; ++i)
-    if (stops[static_cast<std::size_t>(i)] == focused_) at = i;
-  if (at < 0 && focused_ != nullptr) {
-    // Not a tab stop itself (an unselected option button): step from its place in the order.
-    at = 0;
-    for (long i = 0; i < n; ++i)
-      if (stops[static_cast<std::size_t>(i)]->tab_index() < focused_->tab_index()) at = i;
-    if (step > 0) --at;
-  } else if (at < 0) {
-    at = step > 0 ? -1 : 0;
+  if (n == 0) return;
+  long target = step > 0 ? 0 : n - 1;
+  if (focused_ != nullptr) {
+    const auto here = std::find(stops.begin(), stops.end(), focused_);
+    if (here != stops.end()) {
+      target = (here - stops.begin()) + step;
+    } else {
+      // Not a tab stop itself (an unselected option button): step from its place in the order.
+      long before = -1;
+      for (long i = 0; i < n; ++i)
+        if (stops[static_cast<std::size_t>(i)]->tab_index() < focused_->tab_index()) before = i;
+      target = step > 0 ? before + 1 : before;
+    }
   }
-  set_focus(*stops[static_cast<std::size_t>(((at + step) % n + n) % n)]);
+  set_focus(*stops[static_cast<std::size_t>((target % n + n) % n)]);
 }
 
 void Form::focus_first() {
