@@ -4,10 +4,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-APT_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libgtest-dev libgmock-dev tmux
+APT_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libgtest-dev libgmock-dev tmux python3 \
+  clang libclang-rt-14-dev clang-tidy
 APT_LINE := apt-get update && apt-get install -y --no-install-recommends $(APT_PACKAGES)
 
-.PHONY: all build deps test test-normal test-asan demo install fuzz-smoke fuzz clean
+.PHONY: all build deps test test-normal test-asan demo install fuzz-smoke fuzz lint clean
 
 all: build
 
@@ -28,7 +29,8 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: deps test-normal test-asan
+# The whole suite: a normal build, a sanitizer build, a short fuzz run and the lint.
+test: deps test-normal test-asan fuzz-smoke lint
 
 test-normal:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON
@@ -56,6 +58,12 @@ fuzz-smoke:
 
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# clang-tidy with the repository's small set of real-fault checks.
+lint: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
+	git ls-files '*.cpp' | grep -vE '^(fuzz|bench|tests)/' | \
+	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
