@@ -60,6 +60,7 @@ Form& Application::load(std::string_view name) {
   std::unique_ptr<Form> created = factory->second(*this);
   Form& form = *created;
   loaded_.emplace(std::string(name), std::move(created));
+  invalidate();
   const double now = static_cast<double>(clock_.monotonic_ms());
   for (const auto& control : form.controls())
     if (control->kind() == Kind::Timer) {
@@ -75,6 +76,7 @@ void Application::show(std::string_view name) {
   form.set_visible(true);
   std::erase(z_order_, &form);
   z_order_.push_back(&form);
+  invalidate();
   form.focus_first();
 }
 
@@ -89,6 +91,7 @@ void Application::hide(std::string_view name) {
   form.menu_bar().close();
   std::erase(z_order_, &form);
   if (exclusive_ == &form) exclusive_ = nullptr;
+  invalidate();
 }
 
 void Application::unload(std::string_view name) {
@@ -101,6 +104,7 @@ void Application::unload(std::string_view name) {
   if (exclusive_ == form) exclusive_ = nullptr;
   unloaded_.push_back(std::move(found->second));
   loaded_.erase(found);
+  invalidate();
 }
 
 Form* Application::find(std::string_view name) const {
@@ -119,6 +123,7 @@ void Application::run_outside(const std::function<void()>& fn) {
   terminal_.suspend();
   fn();
   terminal_.resume();
+  invalidate();
   const Size size = terminal_.size();
   if (size.width != screen_.width() || size.height != screen_.height()) resize(size.width, size.height);
 }
@@ -143,7 +148,8 @@ int Application::loop() {
 }
 
 void Application::wait_and_dispatch() {
-  if (!terminal_.pending()) render();
+  // Timers that change nothing (a clock between two seconds) cost no drawing.
+  if (dirty_ && !terminal_.pending()) render();
   const std::optional<Event> event = terminal_.wait_event(timeout_ms());
   fire_due_timers();
   if (event) dispatch(*event);
@@ -192,9 +198,12 @@ void Application::resize(int width, int height) {
   screen_.resize(width, height);
   for (const auto& [name, form] : loaded_)
     if (form->centred()) form->centre();
+  invalidate();
 }
 
 void Application::dispatch(const Event& event) {
+  // Input moves state that no setter sees (a list's scroll, an open menu).
+  invalidate();
   switch (event.kind) {
     case Event::Kind::Signal: throw SystemExit{128 + event.x, event.x};
     case Event::Kind::Resize: resize(event.x, event.y); break;
@@ -298,14 +307,19 @@ void Application::message_box(std::string_view text) {
   messages_.push_back(&message);
   DepthGuard depth(depth_);
   struct Pop {
-    std::vector<Message*>& stack;
-    ~Pop() { stack.pop_back(); }
-  } pop{messages_};
+    Application& app;
+    ~Pop() {
+      app.messages_.pop_back();
+      app.invalidate();
+    }
+  } pop{*this};
+  invalidate();
   for (;;) {
-    if (!terminal_.pending()) render();
+    if (dirty_ && !terminal_.pending()) render();
     const std::optional<Event> event = terminal_.wait_event(timeout_ms());
     fire_due_timers();
     if (!event) continue;
+    invalidate();
     switch (event->kind) {
       case Event::Kind::Signal: throw SystemExit{128 + event->x, event->x};
       case Event::Kind::Resize: resize(event->x, event->y); break;
@@ -360,6 +374,7 @@ void Application::render() {
   for (const Form* form : z_order_) form->draw(screen_);
   for (const Message* message : messages_) draw_message(*message);
   terminal_.present(screen_, cursor());
+  dirty_ = false;
 }
 
 }  // namespace ui

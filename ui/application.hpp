@@ -71,6 +71,8 @@ class Application {
   const Screen& screen() const noexcept { return screen_; }
   // Draws every visible form into the screen and presents it.
   void render();
+  // Marks the screen as out of date; the loop draws it again before it waits.
+  void invalidate() noexcept { dirty_ = true; }
 
  private:
   struct Message {
@@ -99,6 +101,7 @@ class Application {
   std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed between events
   std::vector<Message*> messages_;               // open message boxes, innermost last
   int depth_ = 0;                                // nesting of event loops
+  bool dirty_ = true;                            // something may have changed since the last render
 };
 
 }  // namespace ui

@@ -286,6 +286,20 @@ TEST_F(Fixture, TimersTickAtTheClockRateAlsoWhileAMessageBoxWaits) {
   EXPECT_EQ(log.ticks, 36);  // an unloaded form's timers stop
 }
 
+TEST_F(Fixture, IdleTicksThatChangeNothingDrawNothing) {
+  ui::run_script(app, "Sample");
+  int ticks = 0;
+  sample().timer(C::Timer1).on_timer = [&] {
+    if (++ticks % 18 == 0) sample().label(C::Label1).set_caption("tick " + std::to_string(ticks / 18));
+  };
+  const int before = terminal.presents();
+  terminal.wait(3000);
+  ui::run_script(app);
+  EXPECT_EQ(ticks, 54);
+  EXPECT_EQ(terminal.presents() - before, 3);  // one frame a changed caption, none for the other ticks
+  EXPECT_NE(terminal.frame().to_text().find("tick 3"), std::string::npos);
+}
+
 TEST(TimerPeriod, RoundsToWholeTicksAndAtLeastOne) {
   struct Case {
     int interval;

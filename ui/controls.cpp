@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/error.hpp"
+#include "ui/application.hpp"
 #include "ui/form.hpp"
 
 namespace ui {
@@ -33,6 +34,30 @@ Control::Control(Form& form, const ControlDesign& design)
       back_(design.back) {}
 
 bool Control::has_focus() const { return form_.focused() == this; }
+
+void Control::changed() const { form_.app().invalidate(); }
+
+void Control::set_caption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  changed();
+}
+
+void Control::set_visible(bool visible) {
+  visible_ = visible;
+  changed();
+}
+
+void Control::set_enabled(bool enabled) {
+  enabled_ = enabled;
+  changed();
+}
+
+void Control::move(int left, int top) {
+  left_ = left;
+  top_ = top;
+  changed();
+}
 
 void Control::set_focus() { form_.set_focus(*this); }
 
@@ -107,7 +132,10 @@ const std::string& ListBox::list(int row) const {
 
 std::string ListBox::text() const { return index_ < 0 ? std::string() : rows_[static_cast<std::size_t>(index_)]; }
 
-void ListBox::add_item(std::string row) { rows_.push_back(std::move(row)); }
+void ListBox::add_item(std::string row) {
+  rows_.push_back(std::move(row));
+  changed();
+}
 
 void ListBox::remove_item(int row) {
   if (row < 0 || row >= list_count()) throw platform::Error("Invalid property value");
@@ -118,12 +146,14 @@ void ListBox::remove_item(int row) {
     --index_;
   }
   first_ = std::clamp(first_, 0, std::max(0, list_count() - 1));
+  changed();
 }
 
 void ListBox::clear() {
   rows_.clear();
   index_ = -1;
   first_ = 0;
+  changed();
 }
 
 void ListBox::set_list_index(int row) {
@@ -131,6 +161,7 @@ void ListBox::set_list_index(int row) {
   if (row == index_) return;
   index_ = row;
   scroll_to_index();
+  changed();
   raise(on_click);
 }
 
@@ -199,6 +230,7 @@ void TextBox::set_text(std::string text) {
   sel_start_ = 0;
   sel_length_ = 0;
   scroll_ = 0;
+  changed();
   if (text == text_) return;
   text_ = std::move(text);
   raise(on_change);
@@ -225,6 +257,7 @@ int TextBox::inner_width() const { return std::max(1, design_.bordered ? width_ 
 int TextBox::text_row() const { return design_.bordered && height_ >= 3 ? 1 : 0; }
 
 void TextBox::keep_caret_visible() {
+  changed();
   const int caret = sel_start_ + sel_length_;
   const int room = inner_width() - 1;  // a cell for the caret past the end
   if (caret < scroll_) scroll_ = caret;
@@ -302,6 +335,7 @@ void CheckBox::set_value(int value) {
   value = value ? 1 : 0;
   if (value == value_) return;
   value_ = value;
+  changed();
   raise(on_click);
 }
 
@@ -328,6 +362,7 @@ void OptionButton::select() {
   if (value_) return;
   for (OptionButton* other : form_.option_group()) other->value_ = false;
   value_ = true;
+  changed();
   raise(on_click);
 }
 

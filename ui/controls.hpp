@@ -42,10 +42,10 @@ class Control {
   bool has_focus() const;
 
   // Mutators.
-  void set_caption(std::string caption) { caption_ = std::move(caption); }
-  void set_visible(bool visible) { visible_ = visible; }
-  void set_enabled(bool enabled) { enabled_ = enabled; }
-  void move(int left, int top) { left_ = left; top_ = top; }
+  void set_caption(std::string caption);
+  void set_visible(bool visible);
+  void set_enabled(bool enabled);
+  void move(int left, int top);
   // Gives this control the focus; a hidden or disabled one is a fatal error.
   void set_focus();
 
@@ -72,6 +72,8 @@ class Control {
     if (handler) handler();
   }
   Style style() const;
+  // Tells the application the screen is out of date.
+  void changed() const;
 
   Form& form_;
   const ControlDesign& design_;

@@ -26,7 +26,7 @@ std::unique_ptr<Control> make_control(Form& form, const ControlDesign& design) {
 }  // namespace
 
 Form::Form(Application& app, const FormDesign& design)
-    : app_(app), design_(design), menu_bar_(design.menu), caption_(design.caption), left_(design.left), top_(design.top) {
+    : app_(app), design_(design), menu_bar_(design.menu, &app), caption_(design.caption), left_(design.left), top_(design.top) {
   controls_.reserve(design.controls.size());
   for (const ControlDesign& row : design.controls) controls_.push_back(make_control(*this, row));
 }
@@ -44,16 +44,28 @@ MenuItem& Form::menu_by_id(int id) {
   throw platform::Error("Control not found");
 }
 
+void Form::set_caption(std::string caption) {
+  caption_ = std::move(caption);
+  app_.invalidate();
+}
+
+void Form::set_visible(bool visible) {
+  visible_ = visible;
+  app_.invalidate();
+}
+
 void Form::move(int left, int top) {
   left_ = left;
   top_ = top;
   centred_ = false;
+  app_.invalidate();
 }
 
 void Form::centre() {
   top_ = (app_.screen_height() - design_.height) / 2;
   left_ = (app_.screen_width() - design_.width) / 2;
   centred_ = true;
+  app_.invalidate();
 }
 
 void Form::set_focus(Control& control) {
@@ -61,6 +73,7 @@ void Form::set_focus(Control& control) {
     throw platform::Error("Illegal function call");
   if (focused_ == &control) return;
   focused_ = &control;
+  app_.invalidate();
   if (control.on_got_focus) control.on_got_focus();
 }
 

@@ -49,7 +49,7 @@ class Form {
   MenuBar& menu_bar() noexcept { return menu_bar_; }
 
   // Mutators.
-  void set_caption(std::string caption) { caption_ = std::move(caption); }
+  void set_caption(std::string caption);
   void move(int left, int top);
   // Centres the form on the screen (top first, then left, truncating); the
   // form is centred again by the same rule when the screen is resized.
@@ -70,7 +70,7 @@ class Form {
   // The screen row of the menu bar (meaningful when there is one).
   int menu_row() const { return top_ + (design_.border == Border::None ? 0 : 1); }
   bool centred() const noexcept { return centred_; }
-  void set_visible(bool visible) { visible_ = visible; }
+  void set_visible(bool visible);
   // Moves the focus along the tab order (+1 or -1).
   void tab(int step);
   // Puts the focus on the first tab stop, raising its GotFocus.

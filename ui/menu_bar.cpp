@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/application.hpp"
+
 namespace ui {
 
 namespace {
@@ -16,7 +18,8 @@ char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned 
 
 }  // namespace
 
-MenuItem::MenuItem(const MenuDesign& design) : design_(design), shortcut_text_(design.shortcut_text) {
+MenuItem::MenuItem(const MenuDesign& design, Application* app)
+    : design_(design), app_(app), shortcut_text_(design.shortcut_text) {
   // A tab in the caption separates the shortcut text shown at the right.
   std::string_view caption = design.caption;
   if (const auto tab = caption.find('\t'); tab != std::string_view::npos) {
@@ -34,9 +37,19 @@ MenuItem::MenuItem(const MenuDesign& design) : design_(design), shortcut_text_(d
   }
 }
 
-MenuBar::MenuBar(std::span<const MenuDesign> design) {
+void MenuItem::set_visible(bool visible) {
+  visible_ = visible;
+  if (app_ != nullptr) app_->invalidate();
+}
+
+void MenuItem::set_enabled(bool enabled) {
+  enabled_ = enabled;
+  if (app_ != nullptr) app_->invalidate();
+}
+
+MenuBar::MenuBar(std::span<const MenuDesign> design, Application* app) {
   items_.reserve(design.size());
-  for (const MenuDesign& row : design) items_.emplace_back(row);
+  for (const MenuDesign& row : design) items_.emplace_back(row, app);
 }
 
 MenuItem* MenuBar::find(int id) {

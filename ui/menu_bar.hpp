@@ -10,9 +10,11 @@
 
 namespace ui {
 
+class Application;
+
 class MenuItem {
  public:
-  explicit MenuItem(const MenuDesign& design);
+  MenuItem(const MenuDesign& design, Application* app);
 
   int id() const noexcept { return design_.id; }
   std::string_view name() const noexcept { return design_.name; }
@@ -27,13 +29,14 @@ class MenuItem {
   bool visible() const noexcept { return visible_; }
   bool enabled() const noexcept { return enabled_; }
 
-  void set_visible(bool visible) { visible_ = visible; }
-  void set_enabled(bool enabled) { enabled_ = enabled; }
+  void set_visible(bool visible);
+  void set_enabled(bool enabled);
 
   std::function<void()> on_click;
 
  private:
   const MenuDesign& design_;
+  Application* app_;
   std::string text_;
   std::string shortcut_text_;
   char accelerator_ = 0;
@@ -44,7 +47,8 @@ class MenuItem {
 
 class MenuBar {
  public:
-  explicit MenuBar(std::span<const MenuDesign> design);
+  // The application, when given, is told of every change that shows.
+  explicit MenuBar(std::span<const MenuDesign> design, Application* app = nullptr);
 
   bool empty() const noexcept { return items_.empty(); }
   MenuItem* find(int id);
