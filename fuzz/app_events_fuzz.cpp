@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/forms.hpp"
 #include "config/menu_config.hpp"
@@ -108,14 +109,35 @@ config::MenuConfig fixture(int kind) {
   return c;
 }
 
+// The system's files live in the work directory; the current directory stays
+// as it was, for the fuzzer's own corpus and artifacts.
+std::string in_work_dir(const std::string& name) { return (work_dir() / name).string(); }
+
+class WorkDirFiles final : public platform::FileSystem {
+ public:
+  explicit WorkDirFiles(platform::FileCalls calls) : files_(std::move(calls)) {}
+  platform::ByteStream open_read(const std::string& path) override { return files_.open_read(in_work_dir(path)); }
+  void replace(const std::string& path, std::string_view contents) override {
+    try {
+      files_.replace(in_work_dir(path), contents);
+    } catch (const platform::Error& error) {
+      throw platform::Error(error.what(), path, error.hint());  // named as the system names it
+    }
+  }
+  bool exists(const std::string& path) override { return files_.exists(in_work_dir(path)); }
+
+ private:
+  platform::PosixFileSystem files_;
+};
+
 void write(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(in_work_dir(name), std::ios::binary | std::ios::trunc);
   out << bytes;
   require(static_cast<bool>(out), "cannot write the fixture " + name);
 }
 
 std::string read(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(in_work_dir(name), std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -271,12 +293,12 @@ void script(Decoder& in, ui::ScriptedTerminal& terminal, Faults& faults, int& wi
 
 // The files after any end: whole, readable, no temporary left.
 void check_files() {
-  for (const auto& item : std::filesystem::directory_iterator(".")) {
+  for (const auto& item : std::filesystem::directory_iterator(work_dir())) {
     const std::string name = item.path().filename().string();
     require(name == config::file_name || name == password::file_name || name == "mrun.bat",
             "a file was left behind: " + name);
   }
-  platform::PosixFileSystem files;
+  WorkDirFiles files{platform::FileCalls::posix()};
   const std::string bytes = read(config::file_name);
   try {
     const config::MenuConfig cfg = config::load(files);
@@ -306,7 +328,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (base / "zmenu-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) finding("mkdtemp failed");
   work_dir() = pattern;
-  std::filesystem::current_path(work_dir());
   std::atexit(remove_work_dir);
   return 0;
 }
@@ -315,7 +336,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   Decoder in(data, size);
   std::error_code ignored;
-  std::filesystem::remove("mrun.bat", ignored);
+  std::filesystem::remove(in_work_dir("mrun.bat"), ignored);
   write(config::file_name, config::serialise(fixture(in.next() % 3)));
   write(password::file_name, "secret\r\n");
 
@@ -323,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     platform::FakeClock clock;
     ui::ScriptedTerminal terminal{80, 25, clock};
-    platform::PosixFileSystem files{calls_with(faults)};
+    WorkDirFiles files{calls_with(faults)};
     platform::RecordingCommandInterpreter interpreter;
     platform::Services services{files, clock, interpreter};
     password::StoredPassword stored;
