@@ -38,12 +38,13 @@ for ((i = 1; i <= kills; i++)); do
   done
 done
 last=$("$loop" check "$dir" "$progress")
-temporaries=$(find "$dir" -name '*.tmp*' | wc -l)
+menu_temporaries=$(find "$dir" -name 'menu.cfg.tmp*' | wc -l)
+password_temporaries=$(find "$dir" -name 'menuio.dat.tmp*' | wc -l)
 
 echo "kills: $kills at 0-$max_delay ms; files lost or torn: $lost"
 for key in $(printf '%s\n' "${!seen[@]}" | sort); do echo "  $key: ${seen[$key]}"; done
 echo "after the last kill: $last"
-echo "temporary files left behind in all: $temporaries"
+echo "temporary files left behind: $menu_temporaries of menu.cfg, $password_temporaries of menuio.dat"
 [ "$lost" = 0 ] || exit 1
 # Both versions must have been met, or the kills never fell after a save.
 [ -n "${seen[menu.cfg=A]:-}" ] && [ -n "${seen[menu.cfg=B]:-}" ] || { echo "FAIL: menu.cfg never changed" >&2; exit 1; }
