@@ -109,14 +109,18 @@ PosixFileSystem::PosixFileSystem() : calls_(FileCalls::posix()) {}
 PosixFileSystem::PosixFileSystem(FileCalls calls) : calls_(std::move(calls)) {}
 
 ByteStream PosixFileSystem::open_read(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe nobody writes to cannot hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw_errno(errno, path);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  const int status = ::fstat(fd, &info);
+  const int error = errno;
+  // Only a plain file ends: a pipe may never, a device such as /dev/zero never does.
+  if (status != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw_errno(error, path);
+    throw_errno(status != 0 ? error : EISDIR, path);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return ByteStream(std::make_unique<FdSource>(fd, path));
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,12 +99,17 @@ TEST(OpenRead, MissingFileAndDirectoryGiveTheirMessages) {
   } catch (const platform::Error& e) {
     EXPECT_STREQ(e.what(), "File not found");
   }
+  // A directory, a pipe nobody writes to and an endless device all refuse at once.
   fs::create_directory(dir.path / "menu.cfg");
-  try {
-    files.open_read(dir.file("menu.cfg"));
-    FAIL();
-  } catch (const platform::Error& e) {
-    EXPECT_STREQ(e.what(), "Path/File access error");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path / "zero");
+  for (const char* name : {"menu.cfg", "fifo", "zero"}) {
+    try {
+      files.open_read(dir.file(name));
+      ADD_FAILURE() << name;
+    } catch (const platform::Error& e) {
+      EXPECT_STREQ(e.what(), "Path/File access error") << name;
+    }
   }
 }
 
