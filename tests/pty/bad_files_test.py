@@ -70,10 +70,6 @@ def fatal(message):
     return ("fatal", message)
 
 
-# A fatal report whatever its message: the point is that the program ends.
-FATAL = ("fatal", None)
-
-
 # (case, file, contents, outcome). The other file is the standard one.
 MENU_CASES = [
     ("missing", "menu.cfg", None, fatal("File not found")),
@@ -99,8 +95,8 @@ MENU_CASES = [
     ("a 1 MiB menu name", "menu.cfg", cfg(items_with({support.menu_name_index(1): b"N" * MB})), START),
     ("bare lines with commas and blanks", "menu.cfg",
      b"".join(b"  bare %d , more\r\n" % n for n in range(1, 316)), START),
-    ("a named pipe nobody writes to", "menu.cfg", fifo, FATAL),
-    ("a link to /dev/zero", "menu.cfg", endless_zeros, FATAL),
+    ("a named pipe nobody writes to", "menu.cfg", fifo, fatal("Path/File access error")),
+    ("a link to /dev/zero", "menu.cfg", endless_zeros, fatal("Path/File access error")),
 ]
 
 PASSWORD_CASES = [
@@ -115,8 +111,8 @@ PASSWORD_CASES = [
     ("NUL and control bytes", "menuio.dat", bytes(range(0, 26)) + b"\r\n", START),
     ("unterminated quote", "menuio.dat", b'"secret\r\nmore', START),
     ("an escape sequence", "menuio.dat", b"\x1b]0;PWNED\x07\x9b2J\r\n", START),
-    ("a named pipe nobody writes to", "menuio.dat", fifo, FATAL),
-    ("a link to /dev/zero", "menuio.dat", endless_zeros, FATAL),
+    ("a named pipe nobody writes to", "menuio.dat", fifo, fatal("Path/File access error")),
+    ("a link to /dev/zero", "menuio.dat", endless_zeros, fatal("Path/File access error")),
 ]
 
 
@@ -167,9 +163,7 @@ class BadFiles(support.Case):
         self.assert_ended(session, status=255)
         report = bytes(session.stderr).decode("latin-1")
         first = report.splitlines()[0] if report else ""
-        if outcome == FATAL:
-            self.assertRegex(first, r"^zmenu: %s: [A-Z][a-z /]+$" % name.replace(".", r"\."), "the report")
-        elif outcome == ANY:
+        if outcome == ANY:
             self.assertEqual(first, "zmenu: %s: Input past end of file" % name, "the report of a damaged file")
         else:
             self.assertEqual(first, "zmenu: %s: %s" % (name, outcome[1]), "the first line of the report")
