@@ -207,10 +207,8 @@ class Terminals(support.Case):
                 if encoding == "latin-1":
                     self.assertTrue(screen.shows("Café"), screen.text())
                 else:
-                    shown = screen.lines()[5]
-                    at = shown.find("Caf")
-                    self.assertGreaterEqual(at, 0, screen.text())
-                    self.assertTrue(shown[at + 3].isprintable() and shown[at + 3] != " ", repr(shown))
+                    # An ASCII locale shows the letter without its accent.
+                    self.assertTrue(screen.shows("Cafe"), screen.text())
                 self.assertTrue(screen.shows("]0;PWNED"), screen.text())
                 self.exit_by_f3(session)
                 self.assertEqual(screen.bells, 0)

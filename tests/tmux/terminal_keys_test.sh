@@ -78,14 +78,14 @@ tm_assert_contains "$colours" $'\e[97m\e[44mmarked' "the coloured pane"
 tm_keys F3
 tm_wait_exit >/dev/null || exit 1
 
-# Another locale: lines and blocks in ASCII, other glyphs as '?'.
+# Another locale: lines and blocks in ASCII, accented letters without their accents.
 tm_start -l C "$KEYPROBE"
 tm_wait_for "keyprobe  size 80x25"
 screen=$(tm_capture)
 tm_assert_contains "$screen" "+------------------+" "the ASCII box"
 tm_assert_contains "$screen" "| red form         |" "the ASCII box"
 tm_assert_contains "$screen" "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_" "the glyph table"
-tm_assert_contains "$screen" "??????????????????????????????" "the glyph table"
+tm_assert_contains "$screen" "CueaaaaceeeiiiAAEaAooouuyOUoLOxf" "the glyph table"
 tm_keys F3
 tm_wait_exit >/dev/null || exit 1
 

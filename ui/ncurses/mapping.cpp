@@ -4,6 +4,7 @@
 #include <climits>
 #include <cwchar>
 #include <optional>
+#include <string_view>
 
 #include "ui/cp850.hpp"
 #include "ui/ncurses/curses.hpp"
@@ -110,6 +111,12 @@ char32_t stand_in(char32_t u) {
   }
   if (u >= 0x2500 && u <= 0x257F) return '+';
   if (u >= 0x2580 && u <= 0x259F) return '#';
+  // Accented letters and signs of the Latin-1 range read as their plain letter.
+  static constexpr std::string_view latin1 =
+      " !cL*Y|S\"ca<--r-o+23'uP.,1o>424?AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
+  if (u >= 0xA0 && u <= 0xFF) return static_cast<unsigned char>(latin1[u - 0xA0]);
+  if (u == 0x0131) return 'i';
+  if (u == 0x0192) return 'f';
   return '?';
 }
 

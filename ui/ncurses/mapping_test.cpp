@@ -111,7 +111,7 @@ TEST(Glyph, Utf8ShowsCodePage850GlyphsAndNeverAControlCharacter) {
   }
 }
 
-TEST(Glyph, OtherLocalesDrawLinesInAsciiAndTheRestAsQuestionMarks) {
+TEST(Glyph, OtherLocalesDrawLinesInAsciiAndLettersWithoutTheirAccents) {
   LocaleGuard locale("C");
   struct Case {
     std::uint8_t byte;
@@ -120,7 +120,8 @@ TEST(Glyph, OtherLocalesDrawLinesInAsciiAndTheRestAsQuestionMarks) {
   const std::vector<Case> cases = {
       {'A', L'A'}, {' ', L' '}, {196, L'-'}, {205, L'-'}, {179, L'|'}, {186, L'|'}, {218, L'+'}, {201, L'+'},
       {197, L'+'}, {206, L'+'}, {219, L'#'}, {176, L'#'}, {223, L'#'}, {254, L'#'}, {24, L'^'},  {25, L'v'},
-      {16, L'>'},  {17, L'<'},  {7, L'*'},   {130, L'?'}, {1, L'?'},   {27, L'<'},  {255, L' '}, {127, L'?'},
+      {16, L'>'},  {17, L'<'},  {7, L'*'},   {130, L'e'}, {144, L'E'}, {225, L's'}, {156, L'L'}, {213, L'i'},
+      {159, L'f'}, {1, L'?'},   {27, L'<'},  {255, L' '}, {127, L'?'},
   };
   for (const auto& c : cases) EXPECT_EQ(glyph(c.byte, false), c.shown) << int{c.byte};
   for (int byte = 0; byte < 256; ++byte) {
