@@ -10,38 +10,13 @@ namespace {
 enum class C { Text1, Command1, Command2 };
 
 // Designated initializers keep the order of ui::ControlDesign.
+// clang-format off
 constexpr ui::ControlDesign controls[] = {
-    {.id = ui::id(C::Text1),
-     .name = "Text1",
-     .kind = ui::Kind::TextBox,
-     .caption = "",
-     .left = 8,
-     .top = 1,
-     .width = 24,
-     .height = 3,
-     .tab_index = 0,
-     .bordered = true,
-     .back = ui::Color::LightGrey,
-     .password = true},
-    {.id = ui::id(C::Command1),
-     .name = "Command1",
-     .kind = ui::Kind::CommandButton,
-     .caption = "OK",
-     .left = 6,
-     .top = 4,
-     .width = 12,
-     .height = 3,
-     .tab_index = 1},
-    {.id = ui::id(C::Command2),
-     .name = "Command2",
-     .kind = ui::Kind::CommandButton,
-     .caption = "Cancel",
-     .left = 21,
-     .top = 4,
-     .width = 12,
-     .height = 3,
-     .tab_index = 2},
+    {.id = ui::id(C::Text1), .name = "Text1", .kind = ui::Kind::TextBox, .caption = "", .left = 8, .top = 1, .width = 24, .height = 3, .tab_index = 0, .bordered = true, .back = ui::Color::LightGrey, .password = true},
+    {.id = ui::id(C::Command1), .name = "Command1", .kind = ui::Kind::CommandButton, .caption = "OK", .left = 6, .top = 4, .width = 12, .height = 3, .tab_index = 1},
+    {.id = ui::id(C::Command2), .name = "Command2", .kind = ui::Kind::CommandButton, .caption = "Cancel", .left = 21, .top = 4, .width = 12, .height = 3, .tab_index = 2},
 };
+// clang-format on
 static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
 
 constexpr ui::FormDesign passform_design{.name = "PassForm",
