@@ -27,7 +27,7 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::Label3), .name = "Label3", .kind = ui::Kind::Label, .left = 0, .top = 11, .width = 33, .height = 1, .tab_index = 6, .bordered = true},
     {.id = ui::id(C::Option1), .name = "Option1", .kind = ui::Kind::OptionButton, .caption = "1.2MB 5 1/4", .left = 7, .top = 7, .width = 16, .height = 1, .tab_index = 7, .value = 1},
     {.id = ui::id(C::Option2), .name = "Option2", .kind = ui::Kind::OptionButton, .caption = "1.44MB 3 1/2", .left = 7, .top = 8, .width = 17, .height = 1, .tab_index = 8, .tab_stop = false},
-    {.id = ui::id(C::Option3), .name = "Option3", .kind = ui::Kind::OptionButton, .caption = "360K 5 1/4", .left = 7, .top = 9, .width = 16, .height = 1, .tab_index = 9, .tab_stop = false},
+    {.id = ui::id(C::Option3), .name = "Option3", .kind = ui::Kind::OptionButton, .caption = "360K  5 1/4", .left = 7, .top = 9, .width = 16, .height = 1, .tab_index = 9, .tab_stop = false},
     {.id = ui::id(C::Option4), .name = "Option4", .kind = ui::Kind::OptionButton, .caption = "720K 3 1/2", .left = 7, .top = 10, .width = 15, .height = 1, .tab_index = 10, .tab_stop = false},
 };
 // clang-format on
