@@ -54,7 +54,7 @@ install: build
 FUZZ_SECONDS ?= 600
 
 fuzz-smoke:
-	bash fuzz/run.sh 20 && b=$${FUZZ_BUILD:-build-fuzz} && cmake --build $$b -j $(JOBS) --target fuzz_app_events && mkdir -p $$b/corpus/app_events $$b/artifacts/app_events && if $$b/fuzz/fuzz_app_events -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 -artifact_prefix=$$b/artifacts/app_events/ $$b/corpus/app_events >$$b/fuzz_app_events.log 2>&1; then echo "fuzz_app_events: $$(grep -E '^Done [0-9]+ runs' $$b/fuzz_app_events.log)"; else echo "fuzz_app_events FAILED; its log is $$b/fuzz_app_events.log, the input in $$b/artifacts/app_events/" >&2; tail -n 40 $$b/fuzz_app_events.log >&2; exit 1; fi
+	bash fuzz/run.sh 20
 
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)

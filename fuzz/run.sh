@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs both at once, each for the
+# Builds the fuzz targets with clang and runs them all at once, each for the
 # given number of seconds. The corpus grows in the build directory; the
 # seeds here are only read.
 set -euo pipefail
@@ -12,15 +12,21 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_FUZZ=ON -DZMENU_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_item_reader fuzz_password
+targets=(item_reader password app_events)
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}"
 
-targets=(item_reader password)
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
-  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=20000 -print_final_stats=1 \
-    -dict="fuzz/$target.dict" -artifact_prefix="$build/artifacts/$target/" \
-    "$build/corpus/$target" "fuzz/seeds/$target" >"$build/fuzz_$target.log" 2>&1 &
+  options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/")
+  # The readers take whole files; the application takes a stream of events.
+  case $target in
+    app_events) options+=(-max_len=4096 -timeout=10) ;;
+    *) options+=(-max_len=20000 -dict="fuzz/$target.dict") ;;
+  esac
+  inputs=("$build/corpus/$target")
+  [ -d "fuzz/seeds/$target" ] && inputs+=("fuzz/seeds/$target")
+  "$build/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$build/fuzz_$target.log" 2>&1 &
   pids+=($!)
 done
 
