@@ -313,7 +313,8 @@ void Application::message_box(std::string_view text) {
       app.invalidate();
     }
   } pop{*this};
-  invalidate();
+  // Shown at least once, even when keys typed ahead are about to dismiss it.
+  render();
   for (;;) {
     if (dirty_ && !terminal_.pending()) render();
     const std::optional<Event> event = terminal_.wait_event(timeout_ms());

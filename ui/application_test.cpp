@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,18 @@ TEST_F(Fixture, IdleTicksThatChangeNothingDrawNothing) {
   EXPECT_EQ(ticks, 54);
   EXPECT_EQ(terminal.presents() - before, 3);  // one frame a changed caption, none for the other ticks
   EXPECT_NE(terminal.frame().to_text().find("tick 3"), std::string::npos);
+}
+
+TEST_F(Fixture, AMessageBoxIsShownEvenWhenTypedAheadKeysDismissIt) {
+  ui::run_script(app, "Sample");
+  terminal.record_frames();
+  terminal.alt('h').key(Key::Enter).key(Key::Enter).key(Key::Down);
+  ui::run_script(app);
+  const auto& frames = terminal.recorded_frames();
+  EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                          [](const std::string& f) { return f.find("About this") != std::string::npos; }),
+            1);
+  EXPECT_EQ(frames.back().find("About this"), std::string::npos);
 }
 
 TEST(TimerPeriod, RoundsToWholeTicksAndAtLeastOne) {

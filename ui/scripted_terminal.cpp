@@ -28,6 +28,7 @@ void ScriptedTerminal::present(const Screen& screen, Cursor cursor) {
   frame_ = screen;
   cursor_ = cursor;
   ++presents_;
+  if (recording_) recorded_.push_back(screen.to_text());
 }
 
 bool ScriptedTerminal::pending() { return !script_.empty() && std::holds_alternative<Event>(script_.front()); }

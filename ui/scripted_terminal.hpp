@@ -2,8 +2,10 @@
 // A terminal for tests: scripted events in, frames out.
 
 #include <deque>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "ui/terminal.hpp"
@@ -35,6 +37,9 @@ class ScriptedTerminal final : public Terminal {
   int beeps() const noexcept { return beeps_; }
   int suspends() const noexcept { return suspends_; }
   bool suspended() const noexcept { return suspended_; }
+  // Keeps the text of every frame presented from now on.
+  void record_frames() { recording_ = true; }
+  const std::vector<std::string>& recorded_frames() const noexcept { return recorded_; }
 
   // Terminal.
   Size size() override { return size_; }
@@ -58,6 +63,8 @@ class ScriptedTerminal final : public Terminal {
   int beeps_ = 0;
   int suspends_ = 0;
   bool suspended_ = false;
+  bool recording_ = false;
+  std::vector<std::string> recorded_;
 };
 
 // Runs the application until it ends (its status) or the script runs out (nothing).
