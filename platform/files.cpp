@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <utility>
 
@@ -130,16 +131,21 @@ bool PosixFileSystem::exists(const std::string& path) {
 }
 
 void PosixFileSystem::replace(const std::string& path, std::string_view contents) {
-  // The new file keeps the old one's permissions; a new one gets the usual 0666 & ~umask.
+  // A link to the file is kept: the file it names is the one replaced.
+  std::string target = path;
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  }
+  // The new file keeps the old one's permissions and owner; a new one gets the usual 0666 & ~umask.
   unsigned mode = 0666;
   struct stat info {};
-  bool keep_mode = false;
-  if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) throw_errno(EISDIR, path);
+  const bool existed = ::stat(target.c_str(), &info) == 0;
+  if (existed) {
+    if (!S_ISREG(info.st_mode)) throw_errno(EISDIR, path);
     mode = info.st_mode & 07777;
-    keep_mode = true;
   }
-  const std::string temporary = temporary_name(path);
+  const std::string temporary = temporary_name(target);
   const int fd = calls_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) throw_errno(errno, path);
   auto fail = [&](int error, bool opened) {
@@ -147,7 +153,12 @@ void PosixFileSystem::replace(const std::string& path, std::string_view contents
     ::unlink(temporary.c_str());
     throw_errno(error, path);
   };
-  if (keep_mode) ::fchmod(fd, mode);
+  if (existed) {
+    // Only root may give a file away; for anyone else the owner is already theirs.
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
+      [[maybe_unused]] const int owned = ::fchown(fd, info.st_uid, info.st_gid);
+    ::fchmod(fd, mode);
+  }
   std::size_t done = 0;
   while (done < contents.size()) {
     const long n = calls_.write(fd, contents.data() + done, contents.size() - done);
@@ -160,9 +171,9 @@ void PosixFileSystem::replace(const std::string& path, std::string_view contents
   }
   if (calls_.fsync(fd) != 0) fail(errno, true);
   if (calls_.close(fd) != 0) fail(errno, false);
-  if (calls_.rename(temporary.c_str(), path.c_str()) != 0) fail(errno, false);
+  if (calls_.rename(temporary.c_str(), target.c_str()) != 0) fail(errno, false);
   // Make the rename itself durable; a failure here changes nothing the user sees.
-  const int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

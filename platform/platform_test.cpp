@@ -85,9 +85,28 @@ TEST(ReplaceFile, WritesNewFilesAndKeepsTheModeOfOldOnes) {
   files.replace(path, "one");
   EXPECT_EQ(slurp(path), "one");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  // Saved by root, a user's file stays the user's.
+  const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+  ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
   files.replace(path, "two");
   EXPECT_EQ(slurp(path), "two");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, owner);
+}
+
+TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+  TempDir dir;
+  platform::PosixFileSystem files;
+  fs::create_directory(dir.path / "shared");
+  const std::string real = dir.file("shared/menu.cfg");
+  std::ofstream(real, std::ios::binary) << "old";
+  fs::create_symlink("shared/menu.cfg", dir.path / "menu.cfg");
+  files.replace(dir.file("menu.cfg"), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.path / "menu.cfg"));
+  EXPECT_EQ(slurp(real), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "shared"), fs::directory_iterator{}), 1);
 }
 
 TEST(OpenRead, MissingFileAndDirectoryGiveTheirMessages) {
