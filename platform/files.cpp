@@ -1,12 +1,15 @@
 #include "platform/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <random>
+#include <string_view>
 #include <utility>
 
 #include "platform/error.hpp"
@@ -60,11 +63,33 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+constexpr std::string_view temporary_infix = ".tmp";
+constexpr std::size_t temporary_suffix_length = 8;
+
+// Removes what a save cut short by a kill or a power cut left of this file's
+// temporaries. Only old ones go: a fresh one may belong to a save under way.
+void remove_stale_temporaries(const std::string& target) {
+  const std::string directory = directory_of(target);
+  const auto slash = target.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(temporary_infix);
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  const std::time_t cutoff = std::time(nullptr) - 10 * 60;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + temporary_suffix_length || !name.starts_with(prefix)) continue;
+    const std::string path = directory + "/" + std::string(name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime < cutoff) ::unlink(path.c_str());
+  }
+  ::closedir(listing);
+}
+
 std::string temporary_name(const std::string& path) {
   std::random_device random;
-  std::string name = path + ".tmp";
+  std::string name = path + std::string(temporary_infix);
   constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  for (int i = 0; i < 8; ++i) name += digits[random() % 36];
+  for (std::size_t i = 0; i < temporary_suffix_length; ++i) name += digits[random() % 36];
   return name;
 }
 
@@ -172,6 +197,7 @@ void PosixFileSystem::replace(const std::string& path, std::string_view contents
   if (calls_.fsync(fd) != 0) fail(errno, true);
   if (calls_.close(fd) != 0) fail(errno, false);
   if (calls_.rename(temporary.c_str(), target.c_str()) != 0) fail(errno, false);
+  remove_stale_temporaries(target);
   // Make the rename itself durable; a failure here changes nothing the user sees.
   const int dir = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

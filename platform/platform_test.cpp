@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,23 @@ TEST(ReplaceFile, WritesNewFilesAndKeepsTheModeOfOldOnes) {
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, owner);
+}
+
+TEST(ReplaceFile, AGoodSaveClearsOldTemporariesThatAKilledSaveLeftBehind) {
+  TempDir dir;
+  platform::PosixFileSystem files;
+  const std::string path = dir.file("menu.cfg");
+  for (const char* name : {"menu.cfg.tmpoldstale", "menu.cfg.tmpfreshone", "menuio.dat.tmpoldstale", "menu.cfg.tmpno"})
+    std::ofstream(dir.file(name)) << "left";
+  const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : {"menu.cfg.tmpoldstale", "menuio.dat.tmpoldstale", "menu.cfg.tmpno"})
+    fs::last_write_time(dir.path / name, hour_ago);
+  files.replace(path, "new");
+  EXPECT_FALSE(fs::exists(dir.path / "menu.cfg.tmpoldstale"));
+  EXPECT_TRUE(fs::exists(dir.path / "menu.cfg.tmpfreshone"));    // may be a save under way
+  EXPECT_TRUE(fs::exists(dir.path / "menuio.dat.tmpoldstale"));  // another file's
+  EXPECT_TRUE(fs::exists(dir.path / "menu.cfg.tmpno"));          // not one of ours
+  EXPECT_EQ(slurp(path), "new");
 }
 
 TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
