@@ -12,6 +12,7 @@
 
 #include "config/memory_files.hpp"
 #include "platform/error.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -243,36 +244,8 @@ TEST(MenuConfigFile, LoadReadsNothingOfALongTail) {
   }
 }
 
-// A fresh temporary directory, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zmenu-config-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::size_t entries() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_), {}));
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing_support::read_bytes;
+using TempDir = testing_support::ScratchDir;
 
 TEST(MenuConfigDisk, SaveAndLoadARealFile) {
   TempDir dir;
@@ -281,7 +254,7 @@ TEST(MenuConfigDisk, SaveAndLoadARealFile) {
   config::MenuConfig c = labelled();
   c.title(1) = " a, b ";
   config::save(files, c, path);
-  EXPECT_EQ(read_whole(path), config::serialise(c));
+  EXPECT_EQ(read_bytes(path), config::serialise(c));
   EXPECT_EQ(config::load(files, path), c);
 }
 
@@ -345,7 +318,7 @@ TEST(MenuConfigDisk, FailedSaveLeavesThePreviousFileWhole) {
     const std::string path = dir.file("menu.cfg");
     platform::PosixFileSystem plain;
     config::save(plain, labelled(), path);
-    const std::string before = read_whole(path);
+    const std::string before = read_bytes(path);
 
     platform::FileCalls calls = platform::FileCalls::posix();
     fault.inject(calls);
@@ -355,7 +328,7 @@ TEST(MenuConfigDisk, FailedSaveLeavesThePreviousFileWhole) {
     const platform::Error error = error_of([&] { config::save(failing, changed, path); });
     EXPECT_STREQ(error.what(), fault.message) << fault.name;
     EXPECT_EQ(error.file(), path) << fault.name;
-    EXPECT_EQ(read_whole(path), before) << fault.name;
+    EXPECT_EQ(read_bytes(path), before) << fault.name;
     EXPECT_EQ(dir.entries(), 1u) << fault.name << ": a temporary file is left behind";
   }
 }

@@ -17,6 +17,9 @@
 
 namespace editors_test {
 
+using testing_support::control;
+using testing_support::form;
+
 enum class Editor { Entry, TitleBox };
 
 inline const char* form_name(Editor editor) { return editor == Editor::Entry ? "Editbox" : "Titlebox"; }
@@ -33,19 +36,6 @@ inline void start_in(testing_support::FormHarness& h, Editor editor) {
   ASSERT_FALSE(h.start("Form1"));
   ASSERT_NE(h.app.find(form_name(editor)), nullptr);
   ASSERT_EQ(h.app.active(), h.app.find(form_name(editor)));
-}
-
-inline ui::Form& form(testing_support::FormHarness& h, std::string_view name) {
-  ui::Form* found = h.app.find(name);
-  if (found == nullptr) throw std::runtime_error(std::string(name) + " is not loaded");
-  return *found;
-}
-
-template <class T = ui::Control>
-T& control(ui::Form& form, std::string_view name) {
-  for (const auto& c : form.controls())
-    if (c->name() == name) return static_cast<T&>(*c);
-  throw std::runtime_error("no control " + std::string(name));
 }
 
 inline std::vector<std::string> rows(const ui::ListBox& list) {

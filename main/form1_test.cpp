@@ -13,17 +13,9 @@ namespace {
 using testing_support::FormHarness;
 using ui::Key;
 
-ui::Form& form1(FormHarness& h) {
-  ui::Form* form = h.app.find("Form1");
-  if (form == nullptr) throw std::runtime_error("Form1 is not loaded");
-  return *form;
-}
+ui::Form& form1(FormHarness& h) { return testing_support::form(h, "Form1"); }
 
-ui::Control& control(FormHarness& h, std::string_view name) {
-  for (const auto& c : form1(h).controls())
-    if (c->name() == name) return *c;
-  throw std::runtime_error("no control " + std::string(name));
-}
+ui::Control& control(FormHarness& h, std::string_view name) { return testing_support::control(form1(h), name); }
 
 ui::ListBox& select_menu(FormHarness& h) { return static_cast<ui::ListBox&>(control(h, "SelectMenu")); }
 

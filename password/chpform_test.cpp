@@ -32,16 +32,10 @@ void fill(ui::ScriptedTerminal& terminal, const std::string& old_password, const
   terminal.type(old_password).key(Key::Enter).type(first).key(Key::Enter).type(again).key(Key::Enter);
 }
 
-ui::Form& chpform(const ui::Application& app) {
-  ui::Form* form = app.find("Chpform");
-  if (form == nullptr) throw std::runtime_error("Chpform is not loaded");
-  return *form;
-}
+ui::Form& chpform(const ui::Application& app) { return testing_support::form(app, "Chpform"); }
 
 ui::TextBox& field(const ui::Application& app, std::string_view name) {
-  for (const auto& c : chpform(app).controls())
-    if (c->name() == name) return static_cast<ui::TextBox&>(*c);
-  throw std::runtime_error("no control " + std::string(name));
+  return testing_support::control<ui::TextBox>(chpform(app), name);
 }
 
 std::string focused_name(const ui::Application& app) {

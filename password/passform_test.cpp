@@ -11,6 +11,8 @@
 
 namespace {
 
+using testing_support::control;
+using testing_support::form;
 using testing_support::FormHarness;
 using ui::Key;
 
@@ -21,19 +23,6 @@ const char* editor_name(Editor editor) { return editor == Editor::Entry ? "Editb
 // Chooses the editor's command on the main screen's Edit menu, which puts the prompt over it.
 void choose_command(ui::ScriptedTerminal& terminal, Editor editor) {
   terminal.alt('e').type(editor == Editor::Entry ? "a" : "e");
-}
-
-ui::Form& form(FormHarness& h, std::string_view name) {
-  ui::Form* found = h.app.find(name);
-  if (found == nullptr) throw std::runtime_error(std::string(name) + " is not loaded");
-  return *found;
-}
-
-template <class T = ui::Control>
-T& control(ui::Form& form, std::string_view name) {
-  for (const auto& c : form.controls())
-    if (c->name() == name) return static_cast<T&>(*c);
-  throw std::runtime_error("no control " + std::string(name));
 }
 
 ui::TextBox& password_field(FormHarness& h) { return control<ui::TextBox>(form(h, "PassForm"), "Text1"); }

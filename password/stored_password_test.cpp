@@ -10,6 +10,7 @@
 
 #include "config/memory_files.hpp"
 #include "platform/error.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -213,32 +214,8 @@ TEST(PasswordRecord, PasswordsCryptCannotTake) {
   EXPECT_TRUE(p.check("ab"));
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zmenu-password-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing_support::read_bytes;
+using TempDir = testing_support::ScratchDir;
 
 TEST(PasswordDisk, RecordOnARealFile) {
   TempDir dir;
@@ -246,7 +223,7 @@ TEST(PasswordDisk, RecordOnARealFile) {
   platform::PosixFileSystem files;
   password::StoredPassword p;
   p.change(files, "secret", path);
-  EXPECT_EQ(read_whole(path), p.value() + "\r\n");
+  EXPECT_EQ(read_bytes(path), p.value() + "\r\n");
   password::StoredPassword read;
   read.load(files, path);
   EXPECT_TRUE(read.check("Secret"));
@@ -269,11 +246,11 @@ TEST(PasswordDisk, FailedWriteLeavesFileAndStoredValue) {
   const platform::Error error = error_of([&] { p.change(failing, "newpass", path); });
   EXPECT_STREQ(error.what(), "Disk full");
   EXPECT_EQ(error.file(), path);
-  EXPECT_EQ(read_whole(path), "oldpass\r\n");
+  EXPECT_EQ(read_bytes(path), "oldpass\r\n");
   EXPECT_EQ(p.value(), "oldpass");
   EXPECT_TRUE(p.check("oldpass"));
   EXPECT_FALSE(p.check("newpass"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), {}), 1);
+  EXPECT_EQ(dir.entries(), 1);
 }
 
 }  // namespace

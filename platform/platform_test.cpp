@@ -12,27 +12,14 @@
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zmenu-platform-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string file(const char* name) const { return (path / name).string(); }
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TempDir = testing_support::ScratchDir;
+using testing_support::read_bytes;
 
 TEST(ErrnoMessage, MapsToTheSystemsMessages) {
   const std::pair<int, const char*> cases[] = {
@@ -74,8 +61,8 @@ TEST(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
     } catch (const platform::Error& e) {
       EXPECT_EQ(e.file(), path);
     }
-    EXPECT_EQ(slurp(path), "old contents") << failing;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1) << failing;
+    EXPECT_EQ(read_bytes(path), "old contents") << failing;
+    EXPECT_EQ(dir.entries(), 1) << failing;
   }
 }
 
@@ -84,13 +71,13 @@ TEST(ReplaceFile, WritesNewFilesAndKeepsTheModeOfOldOnes) {
   platform::PosixFileSystem files;
   const std::string path = dir.file("mrun.bat");
   files.replace(path, "one");
-  EXPECT_EQ(slurp(path), "one");
+  EXPECT_EQ(read_bytes(path), "one");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   // Saved by root, a user's file stays the user's.
   const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
   ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
   files.replace(path, "two");
-  EXPECT_EQ(slurp(path), "two");
+  EXPECT_EQ(read_bytes(path), "two");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -105,26 +92,26 @@ TEST(ReplaceFile, AGoodSaveClearsOldTemporariesThatAKilledSaveLeftBehind) {
     std::ofstream(dir.file(name)) << "left";
   const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const char* name : {"menu.cfg.tmpoldstale", "menuio.dat.tmpoldstale", "menu.cfg.tmpno"})
-    fs::last_write_time(dir.path / name, hour_ago);
+    fs::last_write_time(dir.path() / name, hour_ago);
   files.replace(path, "new");
-  EXPECT_FALSE(fs::exists(dir.path / "menu.cfg.tmpoldstale"));
-  EXPECT_TRUE(fs::exists(dir.path / "menu.cfg.tmpfreshone"));    // may be a save under way
-  EXPECT_TRUE(fs::exists(dir.path / "menuio.dat.tmpoldstale"));  // another file's
-  EXPECT_TRUE(fs::exists(dir.path / "menu.cfg.tmpno"));          // not one of ours
-  EXPECT_EQ(slurp(path), "new");
+  EXPECT_FALSE(fs::exists(dir.path() / "menu.cfg.tmpoldstale"));
+  EXPECT_TRUE(fs::exists(dir.path() / "menu.cfg.tmpfreshone"));    // may be a save under way
+  EXPECT_TRUE(fs::exists(dir.path() / "menuio.dat.tmpoldstale"));  // another file's
+  EXPECT_TRUE(fs::exists(dir.path() / "menu.cfg.tmpno"));          // not one of ours
+  EXPECT_EQ(read_bytes(path), "new");
 }
 
 TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
   TempDir dir;
   platform::PosixFileSystem files;
-  fs::create_directory(dir.path / "shared");
+  fs::create_directory(dir.path() / "shared");
   const std::string real = dir.file("shared/menu.cfg");
   std::ofstream(real, std::ios::binary) << "old";
-  fs::create_symlink("shared/menu.cfg", dir.path / "menu.cfg");
+  fs::create_symlink("shared/menu.cfg", dir.path() / "menu.cfg");
   files.replace(dir.file("menu.cfg"), "new");
-  EXPECT_TRUE(fs::is_symlink(dir.path / "menu.cfg"));
-  EXPECT_EQ(slurp(real), "new");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "shared"), fs::directory_iterator{}), 1);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "menu.cfg"));
+  EXPECT_EQ(read_bytes(real), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "shared"), fs::directory_iterator{}), 1);
 }
 
 TEST(OpenRead, MissingFileAndDirectoryGiveTheirMessages) {
@@ -137,9 +124,9 @@ TEST(OpenRead, MissingFileAndDirectoryGiveTheirMessages) {
     EXPECT_STREQ(e.what(), "File not found");
   }
   // A directory, a pipe nobody writes to and an endless device all refuse at once.
-  fs::create_directory(dir.path / "menu.cfg");
+  fs::create_directory(dir.path() / "menu.cfg");
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", dir.path / "zero");
+  fs::create_symlink("/dev/zero", dir.path() / "zero");
   for (const char* name : {"menu.cfg", "fifo", "zero"}) {
     try {
       files.open_read(dir.file(name));
@@ -165,7 +152,7 @@ TEST(CommandInterpreter, RunsComspecWithDashCAndReportsAProgramThatCannotStart) 
   ::setenv("COMSPEC", script.c_str(), 1);
   platform::SystemCommandInterpreter interpreter;
   interpreter.run_command("format A: /f:1.2");
-  EXPECT_EQ(slurp(dir.file("args")), "-c|format A: /f:1.2|");
+  EXPECT_EQ(read_bytes(dir.file("args")), "-c|format A: /f:1.2|");
   ::setenv("COMSPEC", dir.file("no-such-program").c_str(), 1);
   try {
     interpreter.run_interactive();

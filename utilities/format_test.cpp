@@ -66,16 +66,8 @@ struct FormatRig {
   }
   std::optional<int> resume() { return ui::run_script(app); }
 
-  ui::Form& format() {
-    ui::Form* form = app.find("Format");
-    if (form == nullptr) throw std::runtime_error("Format is not loaded");
-    return *form;
-  }
-  ui::Control& control(std::string_view name) {
-    for (const auto& c : format().controls())
-      if (c->name() == name) return *c;
-    throw std::runtime_error("no control " + std::string(name));
-  }
+  ui::Form& format() { return testing_support::form(app, "Format"); }
+  ui::Control& control(std::string_view name) { return testing_support::control(format(), name); }
   ui::TextBox& drive() { return static_cast<ui::TextBox&>(control("Text1")); }
   ui::CheckBox& system_disk() { return static_cast<ui::CheckBox&>(control("Check1")); }
   bool selected(std::string_view option) { return static_cast<ui::OptionButton&>(control(option)).value(); }

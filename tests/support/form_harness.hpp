@@ -18,43 +18,29 @@
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
 #include "ui/application.hpp"
+#include "tests/support/scratch_dir.hpp"
 #include "ui/scripted_terminal.hpp"
 
 namespace testing_support {
 
 // A fresh temporary directory that is the current one while this lives.
-class TempDir {
+class TempDir : public ScratchDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zmenu-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
+  TempDir() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(path()); }
   ~TempDir() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
   void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    std::ofstream(path() / name, std::ios::binary) << bytes;
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+  std::string read(const std::string& name) const { return read_bytes(path() / name); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path() / name); }
 
  private:
-  std::filesystem::path path_;
   std::filesystem::path previous_;
 };
 
@@ -101,5 +87,21 @@ struct FormHarness {
   std::optional<int> resume() { return ui::run_script(app); }
   std::string screen_text() const { return app.screen().to_text(); }
 };
+
+// A loaded form by name; a test that expects it loaded fails loudly when it is not.
+inline ui::Form& form(const ui::Application& app, std::string_view name) {
+  ui::Form* found = app.find(name);
+  if (found == nullptr) throw std::runtime_error(std::string(name) + " is not loaded");
+  return *found;
+}
+inline ui::Form& form(const FormHarness& h, std::string_view name) { return form(h.app, name); }
+
+// A control of a form by its design name, for tests outside the form's module.
+template <class T = ui::Control>
+T& control(ui::Form& form, std::string_view name) {
+  for (const auto& c : form.controls())
+    if (c->name() == name) return static_cast<T&>(*c);
+  throw std::runtime_error("no control " + std::string(name));
+}
 
 }  // namespace testing_support
