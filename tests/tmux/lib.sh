@@ -109,8 +109,15 @@ tm_start() {
     printf 'echo "[ended with status $status]"\n'
     printf 'exec sleep 100000\n'
   } >"$TM_DIR/run.sh"
-  tmux_ -f "$TM_DIR/tmux.conf" new-session -d -s zt -x 80 -y 25 "bash $TM_DIR/run.sh" ||
-    tm_fail "tmux could not start"
+  # Killing the last session ends the server; a new one started at that moment
+  # may meet the old one on its way out ("server exited unexpectedly"), so retry.
+  local tries
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    tmux_ -f "$TM_DIR/tmux.conf" new-session -d -s zt -x 80 -y 25 "bash $TM_DIR/run.sh" 2>/dev/null && return 0
+    sleep 0.1
+    tmux_ has-session -t zt 2>/dev/null && return 0
+  done
+  tm_fail "tmux could not start"
 }
 
 tm_keys() { tmux_ send-keys -t zt "$@"; }
