@@ -12,6 +12,7 @@
 
 #include "config/memory_files.hpp"
 #include "platform/error.hpp"
+#include "tests/support/errors.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
@@ -50,17 +51,7 @@ config::MenuConfig load_bytes(const std::string& bytes) {
   return config::load(files);
 }
 
-// Runs f, which must throw platform::Error, and returns the error.
-template <typename F>
-platform::Error error_of(F f) {
-  try {
-    f();
-  } catch (const platform::Error& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no platform::Error thrown";
-  return platform::Error("");
-}
+using testing_support::error_of;
 
 TEST(MenuConfigFile, LinesMapToTheirFields) {
   EXPECT_EQ(load_bytes(numbered_lines(315)), labelled());

@@ -1,6 +1,7 @@
 #pragma once
 // Opening the editors from the main screen in form tests, and looking at their controls.
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -59,6 +60,23 @@ inline ino_t inode(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("stat failed");
   return info.st_ino;
+}
+
+// Opens the editor behind the password, presses the keys, and checks that the
+// editor is gone, the main screen is back in front and menu.cfg was not rewritten.
+inline void expect_leaves_without_writing(Editor editor, const std::function<void(ui::ScriptedTerminal&)>& keys) {
+  testing_support::FormHarness h;
+  h.write_sample_files();
+  const std::string original = h.dir.read(config::file_name);
+  const auto before = inode(h.dir.path() / config::file_name);
+  ASSERT_NO_FATAL_FAILURE(start_in(h, editor));
+  keys(h.terminal);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.app.find(form_name(editor)), nullptr);
+  ASSERT_NE(h.app.find("Form1"), nullptr);
+  EXPECT_EQ(h.app.active(), h.app.find("Form1"));
+  EXPECT_EQ(inode(h.dir.path() / config::file_name), before);
+  EXPECT_EQ(h.dir.read(config::file_name), original);
 }
 
 // The harness's setting with a file system whose every write fails as on a full disk.

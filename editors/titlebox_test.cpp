@@ -121,18 +121,7 @@ TEST(TitleboxLeave, EscapeInAnyFieldOrCancelLeavesWithoutWriting) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.where);
-    FormHarness h;
-    h.write_sample_files();
-    const std::string original = h.dir.read(config::file_name);
-    const auto before = editors_test::inode(h.dir.path() / config::file_name);
-    ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::TitleBox));
-    test.keys(h.terminal);
-    ASSERT_FALSE(h.resume());
-    EXPECT_EQ(h.app.find("Titlebox"), nullptr);
-    ASSERT_NE(h.app.find("Form1"), nullptr);
-    EXPECT_EQ(h.app.active(), h.app.find("Form1"));
-    EXPECT_EQ(editors_test::inode(h.dir.path() / config::file_name), before);
-    EXPECT_EQ(h.dir.read(config::file_name), original);
+    editors_test::expect_leaves_without_writing(Editor::TitleBox, test.keys);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "config/memory_files.hpp"
 #include "platform/error.hpp"
+#include "tests/support/errors.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
@@ -24,16 +25,7 @@ password::StoredPassword stored(const std::string& file_bytes) {
   return p;
 }
 
-template <typename F>
-platform::Error error_of(F f) {
-  try {
-    f();
-  } catch (const platform::Error& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no platform::Error thrown";
-  return platform::Error("");
-}
+using testing_support::error_of;
 
 TEST(Upper, CodePage850Letters) {
   EXPECT_EQ(password::upper("abc xyz ABC 09 {}~"), "ABC XYZ ABC 09 {}~");
