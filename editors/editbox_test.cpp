@@ -311,9 +311,8 @@ TEST(EditorSaveFailure, ADiskFullWhileSavingLeavesTheOldFileAndEscapes) {
   };
   for (const Case& test : {Case{Editor::Entry, "\r\rx\r\r\r\r"}, Case{Editor::TitleBox, "x\r\r\r\r\r"}}) {
     SCOPED_TRACE(editors_test::form_name(test.editor));
-    editors_test::FullDiskHarness h;
-    h.dir.write(config::file_name, config::serialise(testing_support::sample_config()));
-    h.dir.write(password::file_name, testing_support::sample_password_line);
+    FormHarness h(editors_test::full_disk());
+    h.write_sample_files();
     const std::string original = h.dir.read(config::file_name);
     editors_test::choose_command(h.terminal, test.editor);
     h.terminal.type("secret").key(Key::Enter);

@@ -79,27 +79,14 @@ inline void expect_leaves_without_writing(Editor editor, const std::function<voi
   EXPECT_EQ(h.dir.read(config::file_name), original);
 }
 
-// The harness's setting with a file system whose every write fails as on a full disk.
-struct FullDiskHarness {
-  static platform::FileCalls full_disk() {
-    platform::FileCalls calls = platform::FileCalls::posix();
-    calls.write = [](int, const void*, std::size_t) -> long {
-      errno = ENOSPC;
-      return -1;
-    };
-    return calls;
-  }
-
-  testing_support::TempDir dir;
-  platform::FakeClock clock;
-  ui::ScriptedTerminal terminal{80, 25, clock};
-  platform::PosixFileSystem files{full_disk()};
-  platform::RecordingCommandInterpreter interpreter;
-  platform::Services services{files, clock, interpreter};
-  password::StoredPassword stored;
-  ui::Application app{terminal, clock};
-
-  FullDiskHarness() { app::add_all_forms(app, services, stored); }
-};
+// System calls with which every write fails as on a full disk.
+inline platform::FileCalls full_disk() {
+  platform::FileCalls calls = platform::FileCalls::posix();
+  calls.write = [](int, const void*, std::size_t) -> long {
+    errno = ENOSPC;
+    return -1;
+  };
+  return calls;
+}
 
 }  // namespace editors_test

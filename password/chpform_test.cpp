@@ -277,24 +277,6 @@ TEST(Chpform, EnteringAFieldSelectsItsOwnText) {
   EXPECT_EQ(field(h.app, "Text2").sel_length(), 4);
 }
 
-// The harness's setting on files whose atomic replacement can be made to fail.
-struct FailingWriteRig {
-  testing_support::TempDir dir;
-  platform::FakeClock clock;
-  ui::ScriptedTerminal terminal{80, 25, clock};
-  platform::PosixFileSystem files;
-  platform::RecordingCommandInterpreter interpreter;
-  platform::Services services{files, clock, interpreter};
-  password::StoredPassword stored;
-  ui::Application app{terminal, clock};
-
-  explicit FailingWriteRig(platform::FileCalls calls) : files(std::move(calls)) {
-    app::add_all_forms(app, services, stored);
-    dir.write(config::file_name, config::serialise(testing_support::sample_config()));
-    dir.write(password::file_name, testing_support::sample_password_line);
-  }
-};
-
 TEST(Chpform, AFailedWriteIsNotConfirmedAndLeavesTheFileWhole) {
   struct Case {
     const char* what;
@@ -323,7 +305,8 @@ TEST(Chpform, AFailedWriteIsNotConfirmedAndLeavesTheFileWhole) {
     SCOPED_TRACE(c.what);
     platform::FileCalls calls = platform::FileCalls::posix();
     c.inject(calls);
-    FailingWriteRig rig(calls);
+    FormHarness rig(calls);
+    rig.write_sample_files();
     open_chpform(rig.terminal);
     fill(rig.terminal, "secret", "new", "new");
     // Had the confirmation come first, the script would run out in its message box.

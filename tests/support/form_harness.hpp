@@ -73,7 +73,10 @@ struct FormHarness {
   password::StoredPassword stored;
   ui::Application app{terminal, clock};
 
-  FormHarness() { app::add_all_forms(app, services, stored); }
+  // Files replaced through the given system calls, so that a test can make them fail.
+  explicit FormHarness(platform::FileCalls calls = platform::FileCalls::posix()) : files(std::move(calls)) {
+    app::add_all_forms(app, services, stored);
+  }
 
   // Writes the sample menu.cfg and a plain password file.
   void write_sample_files() {
