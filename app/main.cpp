@@ -51,7 +51,7 @@ void report(const platform::Error& error) { report(error.what(), error.file(), e
 
 int run(ui::NcursesTerminal& terminal) {
   platform::SystemClock clock;
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   platform::SystemCommandInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
   password::StoredPassword stored;

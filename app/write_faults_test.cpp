@@ -69,7 +69,7 @@ struct Fault {
 };
 
 platform::FileCalls faulty_calls(const std::shared_ptr<Fault>& fault) {
-  const platform::FileCalls real = platform::FileCalls::posix();
+  const platform::FileCalls real = platform::FileCalls::system();
   platform::FileCalls calls = real;
   calls.open = [fault, real](const char* path, int flags, unsigned mode) {
     if (!fault->is_target(path)) return real.open(path, flags, mode);
@@ -161,7 +161,7 @@ struct FaultHarness {
   platform::FakeClock clock;
   ui::ScriptedTerminal script{80, 25, clock};
   FrameLog terminal{script};
-  platform::PosixFileSystem files{faulty_calls(fault)};
+  platform::SystemFileSystem files{faulty_calls(fault)};
   platform::RecordingCommandInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
   password::StoredPassword stored;

@@ -65,7 +65,7 @@ const Files& files() {
 }
 
 void load(benchmark::State& state, const std::string& path) {
-  platform::PosixFileSystem disk;
+  platform::SystemFileSystem disk;
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
   for (auto _ : state) benchmark::DoNotOptimize(config::load(disk, path));
 }

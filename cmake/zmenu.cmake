@@ -1,10 +1,22 @@
+# zmenu_for_this_system(LIST): drops from LIST the files of the other system.
+macro(zmenu_for_this_system list)
+  if(WIN32)
+    list(FILTER ${list} EXCLUDE REGEX "_posix(_test)?\\.cpp$")
+  else()
+    list(FILTER ${list} EXCLUDE REGEX "_win(_test)?\\.cpp$")
+  endif()
+endmacro()
+
 # zmenu_layer(NAME LINKS ... TEST_LINKS ...)
 # Builds one static library from the folder's *.cpp files and, when tests are
-# on, one test executable from the folder's *_test.cpp files.
+# on, one test executable from the folder's *_test.cpp files. A file named
+# *_posix.cpp or *_posix_test.cpp is built only on POSIX systems, one named
+# *_win.cpp or *_win_test.cpp only on Windows.
 function(zmenu_layer name)
   cmake_parse_arguments(L "" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  zmenu_for_this_system(sources)
   foreach(excluded ${L_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
@@ -12,6 +24,7 @@ function(zmenu_layer name)
   target_link_libraries(${name} PUBLIC ${L_LINKS})
   if(ZMENU_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    zmenu_for_this_system(tests)
     if(tests)
       add_executable(${name}_test ${tests})
       target_link_libraries(${name}_test PRIVATE ${name} ${L_TEST_LINKS} GTest::gtest_main GTest::gmock)

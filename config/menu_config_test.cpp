@@ -241,7 +241,7 @@ using TempDir = testing_support::ScratchDir;
 TEST(MenuConfigDisk, SaveAndLoadARealFile) {
   TempDir dir;
   const std::string path = dir.file("menu.cfg");
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   config::MenuConfig c = labelled();
   c.title(1) = " a, b ";
   config::save(files, c, path);
@@ -251,7 +251,7 @@ TEST(MenuConfigDisk, SaveAndLoadARealFile) {
 
 TEST(MenuConfigDisk, OpenFailuresGiveTheirMessages) {
   TempDir dir;
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   const platform::Error missing = error_of([&] { config::load(files, dir.file("menu.cfg")); });
   EXPECT_STREQ(missing.what(), "File not found");
   EXPECT_EQ(missing.file(), dir.file("menu.cfg"));
@@ -307,13 +307,13 @@ TEST(MenuConfigDisk, FailedSaveLeavesThePreviousFileWhole) {
   for (const Fault& fault : faults) {
     TempDir dir;
     const std::string path = dir.file("menu.cfg");
-    platform::PosixFileSystem plain;
+    platform::SystemFileSystem plain;
     config::save(plain, labelled(), path);
     const std::string before = read_bytes(path);
 
-    platform::FileCalls calls = platform::FileCalls::posix();
+    platform::FileCalls calls = platform::FileCalls::system();
     fault.inject(calls);
-    platform::PosixFileSystem failing(calls);
+    platform::SystemFileSystem failing(calls);
     config::MenuConfig changed = labelled();
     changed.title(1) = "changed";
     const platform::Error error = error_of([&] { config::save(failing, changed, path); });

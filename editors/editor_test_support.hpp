@@ -81,7 +81,7 @@ inline void expect_leaves_without_writing(Editor editor, const std::function<voi
 
 // System calls with which every write fails as on a full disk.
 inline platform::FileCalls full_disk() {
-  platform::FileCalls calls = platform::FileCalls::posix();
+  platform::FileCalls calls = platform::FileCalls::system();
   calls.write = [](int, const void*, std::size_t) -> long {
     errno = ENOSPC;
     return -1;

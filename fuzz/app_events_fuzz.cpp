@@ -127,7 +127,7 @@ class WorkDirFiles final : public platform::FileSystem {
   bool exists(const std::string& path) override { return files_.exists(in_work_dir(path)); }
 
  private:
-  platform::PosixFileSystem files_;
+  platform::SystemFileSystem files_;
 };
 
 void write(const std::string& name, const std::string& bytes) {
@@ -151,7 +151,7 @@ struct Faults {
 };
 
 platform::FileCalls calls_with(Faults& faults) {
-  const platform::FileCalls real = platform::FileCalls::posix();
+  const platform::FileCalls real = platform::FileCalls::system();
   platform::FileCalls calls = real;
   auto fail = [&faults](int error) {
     ++faults.struck;
@@ -298,7 +298,7 @@ void check_files() {
     require(name == config::file_name || name == password::file_name || name == "mrun.bat",
             "a file was left behind: " + name);
   }
-  WorkDirFiles files{platform::FileCalls::posix()};
+  WorkDirFiles files{platform::FileCalls::system()};
   const std::string bytes = read(config::file_name);
   try {
     const config::MenuConfig cfg = config::load(files);

@@ -51,7 +51,7 @@ bool shows_message(const std::string& screen, const std::string& text) {
 // A record of the password, as the password change writes it.
 std::string record_of(const std::string& password) {
   testing_support::TempDir dir;
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   password::StoredPassword p;
   p.change(files, password);
   return dir.read(password::file_name);
@@ -303,7 +303,7 @@ TEST(Chpform, AFailedWriteIsNotConfirmedAndLeavesTheFileWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::FileCalls calls = platform::FileCalls::posix();
+    platform::FileCalls calls = platform::FileCalls::system();
     c.inject(calls);
     FormHarness rig(calls);
     rig.write_sample_files();

@@ -107,7 +107,7 @@ TEST(PasswordFile, ReadFailures) {
   const std::string directory = (std::filesystem::temp_directory_path() / "zmenu-menuio-XXXXXX").string();
   std::string made = directory;
   ASSERT_NE(::mkdtemp(made.data()), nullptr);
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   EXPECT_STREQ(error_of([&] { p.load(files, made); }).what(), "Path/File access error");
   std::filesystem::remove(made);
 }
@@ -212,7 +212,7 @@ using TempDir = testing_support::ScratchDir;
 TEST(PasswordDisk, RecordOnARealFile) {
   TempDir dir;
   const std::string path = dir.file("menuio.dat");
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   password::StoredPassword p;
   p.change(files, "secret", path);
   EXPECT_EQ(read_bytes(path), p.value() + "\r\n");
@@ -226,13 +226,13 @@ TEST(PasswordDisk, FailedWriteLeavesFileAndStoredValue) {
   const std::string path = dir.file("menuio.dat");
   std::ofstream(path, std::ios::binary) << "oldpass\r\n";
 
-  platform::FileCalls calls = platform::FileCalls::posix();
+  platform::FileCalls calls = platform::FileCalls::system();
   calls.write = [real = calls.write](int fd, const void* bytes, std::size_t size) -> long {
     (void)real(fd, bytes, size / 2);
     errno = ENOSPC;
     return -1;
   };
-  platform::PosixFileSystem failing(calls);
+  platform::SystemFileSystem failing(calls);
   password::StoredPassword p;
   p.load(failing, path);
   const platform::Error error = error_of([&] { p.change(failing, "newpass", path); });

@@ -66,15 +66,15 @@ struct FileCalls {
   std::function<int(int)> close;
   std::function<int(const char*, const char*)> rename;
 
-  // The real POSIX calls.
-  static FileCalls posix();
+  // The operating system's own calls.
+  static FileCalls system();
 };
 
 // Files of the operating system.
-class PosixFileSystem final : public FileSystem {
+class SystemFileSystem final : public FileSystem {
  public:
-  PosixFileSystem();
-  explicit PosixFileSystem(FileCalls calls);
+  SystemFileSystem();
+  explicit SystemFileSystem(FileCalls calls);
 
   ByteStream open_read(const std::string& path) override;
   void replace(const std::string& path, std::string_view contents) override;

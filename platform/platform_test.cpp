@@ -36,7 +36,7 @@ TEST(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
     TempDir dir;
     const std::string path = dir.file("menu.cfg");
     std::ofstream(path, std::ios::binary) << "old contents";
-    platform::FileCalls calls = platform::FileCalls::posix();
+    platform::FileCalls calls = platform::FileCalls::system();
     auto fail = [](int error) {
       errno = error;
       return -1;
@@ -54,7 +54,7 @@ TEST(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
     if (failing == Fsync) calls.fsync = [&](int) { return fail(EIO); };
     if (failing == Close) calls.close = [&](int fd) { ::close(fd); return fail(ENOSPC); };
     if (failing == Rename) calls.rename = [&](const char*, const char*) { return fail(EACCES); };
-    platform::PosixFileSystem files(calls);
+    platform::SystemFileSystem files(calls);
     try {
       files.replace(path, "new contents that are longer");
       ADD_FAILURE() << "step " << failing << " did not fail";
@@ -68,7 +68,7 @@ TEST(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
 
 TEST(ReplaceFile, WritesNewFilesAndKeepsTheModeOfOldOnes) {
   TempDir dir;
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   const std::string path = dir.file("mrun.bat");
   files.replace(path, "one");
   EXPECT_EQ(read_bytes(path), "one");
@@ -86,7 +86,7 @@ TEST(ReplaceFile, WritesNewFilesAndKeepsTheModeOfOldOnes) {
 
 TEST(ReplaceFile, AGoodSaveClearsOldTemporariesThatAKilledSaveLeftBehind) {
   TempDir dir;
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   const std::string path = dir.file("menu.cfg");
   for (const char* name : {"menu.cfg.tmpoldstale", "menu.cfg.tmpfreshone", "menuio.dat.tmpoldstale", "menu.cfg.tmpno"})
     std::ofstream(dir.file(name)) << "left";
@@ -103,7 +103,7 @@ TEST(ReplaceFile, AGoodSaveClearsOldTemporariesThatAKilledSaveLeftBehind) {
 
 TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
   TempDir dir;
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   fs::create_directory(dir.path() / "shared");
   const std::string real = dir.file("shared/menu.cfg");
   std::ofstream(real, std::ios::binary) << "old";
@@ -116,7 +116,7 @@ TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
 
 TEST(OpenRead, MissingFileAndDirectoryGiveTheirMessages) {
   TempDir dir;
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   try {
     files.open_read(dir.file("absent"));
     FAIL();

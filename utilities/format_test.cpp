@@ -45,7 +45,7 @@ struct FormatRig {
   testing_support::TempDir dir;
   platform::FakeClock clock;
   ui::ScriptedTerminal terminal{80, 25, clock};
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   ProbeInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
   password::StoredPassword stored;

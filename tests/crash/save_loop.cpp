@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   const std::string_view mode = argv[1];
   Progress* progress = map_progress(std::filesystem::absolute(argv[3]).string());
   std::filesystem::current_path(argv[2]);
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   password::StoredPassword stored;
   try {
     if (mode == "init") {

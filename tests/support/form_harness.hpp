@@ -67,14 +67,14 @@ struct FormHarness {
   TempDir dir;
   platform::FakeClock clock;
   ui::ScriptedTerminal terminal{80, 25, clock};
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   platform::RecordingCommandInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
   password::StoredPassword stored;
   ui::Application app{terminal, clock};
 
   // Files replaced through the given system calls, so that a test can make them fail.
-  explicit FormHarness(platform::FileCalls calls = platform::FileCalls::posix()) : files(std::move(calls)) {
+  explicit FormHarness(platform::FileCalls calls = platform::FileCalls::system()) : files(std::move(calls)) {
     app::add_all_forms(app, services, stored);
   }
 

@@ -18,24 +18,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t block_size = 4096;
-
-class StringSource final : public ByteSource {
- public:
-  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - offset_);
-    bytes_.copy(buffer, n, offset_);
-    offset_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t offset_ = 0;
-};
-
 class FdSource final : public ByteSource {
  public:
   FdSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -95,33 +77,7 @@ std::string temporary_name(const std::string& path) {
 
 }  // namespace
 
-ByteStream::ByteStream(std::unique_ptr<ByteSource> source)
-    : source_(std::move(source)), buffer_(block_size, '\0') {}
-
-ByteStream ByteStream::from_string(std::string bytes) {
-  return ByteStream(std::make_unique<StringSource>(std::move(bytes)));
-}
-
-bool ByteStream::fill() {
-  if (at_end_) return false;
-  length_ = source_->read(buffer_.data(), buffer_.size());
-  position_ = 0;
-  total_ += length_;
-  if (length_ == 0) at_end_ = true;
-  return length_ > 0;
-}
-
-int ByteStream::get() {
-  if (position_ == length_ && !fill()) return end;
-  return static_cast<unsigned char>(buffer_[position_++]);
-}
-
-int ByteStream::peek() {
-  if (position_ == length_ && !fill()) return end;
-  return static_cast<unsigned char>(buffer_[position_]);
-}
-
-FileCalls FileCalls::posix() {
+FileCalls FileCalls::system() {
   return FileCalls{
       .open = [](const char* p, int flags, unsigned mode) { return ::open(p, flags, mode); },
       .write = [](int fd, const void* b, std::size_t n) { return static_cast<long>(::write(fd, b, n)); },
@@ -131,10 +87,10 @@ FileCalls FileCalls::posix() {
   };
 }
 
-PosixFileSystem::PosixFileSystem() : calls_(FileCalls::posix()) {}
-PosixFileSystem::PosixFileSystem(FileCalls calls) : calls_(std::move(calls)) {}
+SystemFileSystem::SystemFileSystem() : calls_(FileCalls::system()) {}
+SystemFileSystem::SystemFileSystem(FileCalls calls) : calls_(std::move(calls)) {}
 
-ByteStream PosixFileSystem::open_read(const std::string& path) {
+ByteStream SystemFileSystem::open_read(const std::string& path) {
   // Non-blocking, so that a named pipe nobody writes to cannot hold the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw_errno(errno, path);
@@ -150,12 +106,12 @@ ByteStream PosixFileSystem::open_read(const std::string& path) {
   return ByteStream(std::make_unique<FdSource>(fd, path));
 }
 
-bool PosixFileSystem::exists(const std::string& path) {
+bool SystemFileSystem::exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
 
-void PosixFileSystem::replace(const std::string& path, std::string_view contents) {
+void SystemFileSystem::replace(const std::string& path, std::string_view contents) {
   // A link to the file is kept: the file it names is the one replaced.
   std::string target = path;
   if (char* resolved = ::realpath(path.c_str(), nullptr)) {
@@ -204,13 +160,6 @@ void PosixFileSystem::replace(const std::string& path, std::string_view contents
     ::fsync(dir);
     ::close(dir);
   }
-}
-
-std::string read_file(FileSystem& files, const std::string& path) {
-  ByteStream stream = files.open_read(path);
-  std::string bytes;
-  for (int c = stream.get(); c != ByteStream::end; c = stream.get()) bytes += static_cast<char>(c);
-  return bytes;
 }
 
 }  // namespace platform

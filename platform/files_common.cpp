@@ -1,0 +1,62 @@
+#include <algorithm>
+#include <utility>
+
+#include "platform/files.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t block_size = 4096;
+
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - offset_);
+    bytes_.copy(buffer, n, offset_);
+    offset_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace
+
+ByteStream::ByteStream(std::unique_ptr<ByteSource> source) : source_(std::move(source)), buffer_(block_size, '\0') {}
+
+ByteStream ByteStream::from_string(std::string bytes) {
+  return ByteStream(std::make_unique<StringSource>(std::move(bytes)));
+}
+
+bool ByteStream::fill() {
+  if (at_end_) return false;
+  length_ = source_->read(buffer_.data(), buffer_.size());
+  position_ = 0;
+  total_ += length_;
+  if (length_ == 0) at_end_ = true;
+  return length_ > 0;
+}
+
+int ByteStream::get() {
+  if (position_ == length_ && !fill()) return end;
+  return static_cast<unsigned char>(buffer_[position_++]);
+}
+
+int ByteStream::peek() {
+  if (position_ == length_ && !fill()) return end;
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+std::string read_file(FileSystem& files, const std::string& path) {
+  ByteStream stream = files.open_read(path);
+  std::string bytes;
+  for (int c = stream.get(); c != ByteStream::end; c = stream.get()) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+}  // namespace platform
