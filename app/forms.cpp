@@ -10,15 +10,14 @@
 
 namespace app {
 
-void add_all_forms(ui::Application& application, platform::Services& services,
-                   password::StoredPassword& stored) {
+void add_all_forms(ui::Application& application, platform::Services& services, password::StoredPassword& stored) {
   mainscreen::add_form1(application, services, stored);
-  editors::add_editbox(application, services, stored);
-  editors::add_titlebox(application, services, stored);
-  password::add_passform(application, services, stored);
+  editors::add_editbox(application, services);
+  editors::add_titlebox(application, services);
+  password::add_passform(application, stored);
   password::add_chpform(application, services, stored);
-  utilities::add_format(application, services, stored);
-  utilities::add_aboutbox(application, services, stored);
+  utilities::add_format(application, services);
+  utilities::add_aboutbox(application);
 }
 
 }  // namespace app

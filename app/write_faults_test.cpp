@@ -22,9 +22,9 @@
 #include "platform/files.hpp"
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
-#include "tests/support/form_harness.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
-#include "ui/scripted_terminal.hpp"
 
 namespace {
 
@@ -113,7 +113,7 @@ platform::FileCalls faulty_calls(const std::shared_ptr<Fault>& fault) {
 // shown, so a message that was shown and then covered is still seen.
 class FrameLog final : public ui::Terminal {
  public:
-  explicit FrameLog(ui::ScriptedTerminal& terminal) : terminal_(terminal) {}
+  explicit FrameLog(testing_support::ScriptedTerminal& terminal) : terminal_(terminal) {}
 
   bool ever_showed(std::string_view text) const {
     for (const std::string& frame : frames_)
@@ -133,7 +133,7 @@ class FrameLog final : public ui::Terminal {
   void beep() override { terminal_.beep(); }
 
  private:
-  ui::ScriptedTerminal& terminal_;
+  testing_support::ScriptedTerminal& terminal_;
   std::vector<std::string> frames_;
 };
 
@@ -158,11 +158,11 @@ struct FaultHarness {
 
   std::shared_ptr<Fault> fault;
   TempDir dir;
-  platform::FakeClock clock;
-  ui::ScriptedTerminal script{80, 25, clock};
+  testing_support::FakeClock clock;
+  testing_support::ScriptedTerminal script{80, 25, clock};
   FrameLog terminal{script};
   platform::SystemFileSystem files{faulty_calls(fault)};
-  platform::RecordingCommandInterpreter interpreter;
+  testing_support::RecordingCommandInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
   password::StoredPassword stored;
   ui::Application app{terminal, clock};
@@ -172,7 +172,7 @@ struct FaultHarness {
 struct Saver {
   const char* name;
   const char* file;
-  std::function<void(ui::ScriptedTerminal&)> keys;
+  std::function<void(testing_support::ScriptedTerminal&)> keys;
   // True when the system showed or did what follows a successful write.
   std::function<bool(FaultHarness&, std::optional<int> status)> succeeded;
 };
@@ -182,22 +182,22 @@ constexpr std::string_view password_changed = "Your password has been changed.";
 const std::vector<Saver>& savers() {
   static const std::vector<Saver> all = {
       {"EntryEditor", config::file_name,
-       [](ui::ScriptedTerminal& t) {
+       [](testing_support::ScriptedTerminal& t) {
          t.alt('e').type("a").type("secret").key(Key::Enter);  // past the prompt
-         t.key(Key::Enter).key(Key::Enter);                   // menu 1, entry 1
+         t.key(Key::Enter).key(Key::Enter);                    // menu 1, entry 1
          t.type("Renamed menu").key(Key::Enter).key(Key::Enter).key(Key::Enter).key(Key::Enter);
        },
        // A save goes back to a freshly loaded main screen.
        [](FaultHarness& h, std::optional<int>) { return h.app.find("Form1") != nullptr; }},
       {"TitleBoxEditor", config::file_name,
-       [](ui::ScriptedTerminal& t) {
+       [](testing_support::ScriptedTerminal& t) {
          t.alt('e').type("e").type("secret").key(Key::Enter);
          t.type("New title");
          for (int field = 0; field < config::title_count; ++field) t.key(Key::Enter);
        },
        [](FaultHarness& h, std::optional<int>) { return h.app.find("Form1") != nullptr; }},
       {"PasswordChange", password::file_name,
-       [](ui::ScriptedTerminal& t) {
+       [](testing_support::ScriptedTerminal& t) {
          t.alt('p').type("c");
          t.type("secret").key(Key::Enter).type("newpass").key(Key::Enter).type("newpass").key(Key::Enter);
          t.wait(100).key(Key::Enter);  // a confirmation, if one is shown, is drawn and dismissed
@@ -206,7 +206,7 @@ const std::vector<Saver>& savers() {
          return h.terminal.ever_showed(password_changed) || h.stored.is_record();
        }},
       {"Launch", FaultHarness::mrun_bat,
-       [](ui::ScriptedTerminal& t) { t.key(Key::Enter).key(Key::Enter); },  // menu 1, entry 1
+       [](testing_support::ScriptedTerminal& t) { t.key(Key::Enter).key(Key::Enter); },  // menu 1, entry 1
        [](FaultHarness&, std::optional<int> status) { return status == 0; }},
   };
   return all;
@@ -230,7 +230,9 @@ struct Case {
   StepFault fault;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.saver->name << " with " << step_name(c.fault.step) << " failing"; }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.saver->name << " with " << step_name(c.fault.step) << " failing";
+}
 void PrintTo(const Saver& saver, std::ostream* out) { *out << saver.name; }
 
 std::vector<Case> all_cases() {
@@ -252,7 +254,7 @@ TEST_P(WriteFault, LeavesThePreviousFileWholeShowsNoSuccessAndEndsWithTheError) 
 
   std::optional<int> status;
   try {
-    status = ui::run_script(h.app, "Form1");
+    status = testing_support::run_script(h.app, "Form1");
     ADD_FAILURE() << "no fatal error; the script ended with "
                   << (status ? "status " + std::to_string(*status) : std::string("nothing"));
   } catch (const platform::Error& error) {
@@ -267,7 +269,8 @@ TEST_P(WriteFault, LeavesThePreviousFileWholeShowsNoSuccessAndEndsWithTheError) 
 
 INSTANTIATE_TEST_SUITE_P(EverySaveAndStep, WriteFault, testing::ValuesIn(all_cases()),
                          [](const testing::TestParamInfo<Case>& param_info) {
-                           return std::string(param_info.param.saver->name) + "_" + step_name(param_info.param.fault.step);
+                           return std::string(param_info.param.saver->name) + "_" +
+                                  step_name(param_info.param.fault.step);
                          });
 
 // The same scripts without a fault do write, so the faults above are met on
@@ -280,14 +283,16 @@ TEST_P(WriteWithoutFault, ReplacesTheFileAndSucceeds) {
   FaultHarness h(fault);
   const std::string before = h.dir.read(saver.file);
   saver.keys(h.script);
-  const std::optional<int> status = ui::run_script(h.app, "Form1");
+  const std::optional<int> status = testing_support::run_script(h.app, "Form1");
   EXPECT_NE(h.dir.read(saver.file), before);
   EXPECT_TRUE(saver.succeeded(h, status));
   EXPECT_EQ(fault->injected, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySave, WriteWithoutFault, testing::ValuesIn(savers()),
-                         [](const testing::TestParamInfo<Saver>& param_info) { return std::string(param_info.param.name); });
+                         [](const testing::TestParamInfo<Saver>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // A launch with no previous script leaves none behind when its write fails.
 TEST(WriteFaultLaunch, WithoutAPreviousScriptLeavesNone) {
@@ -295,7 +300,7 @@ TEST(WriteFaultLaunch, WithoutAPreviousScriptLeavesNone) {
   FaultHarness h(fault);
   std::filesystem::remove(h.dir.path() / FaultHarness::mrun_bat);
   h.script.key(Key::Enter).key(Key::Enter);
-  EXPECT_THROW(ui::run_script(h.app, "Form1"), platform::Error);
+  EXPECT_THROW(testing_support::run_script(h.app, "Form1"), platform::Error);
   EXPECT_EQ(fault->injected, 1);
   EXPECT_FALSE(h.dir.exists(FaultHarness::mrun_bat));
 }

@@ -10,10 +10,11 @@
 #include <random>
 #include <sstream>
 
-#include "config/memory_files.hpp"
 #include "platform/error.hpp"
-#include "tests/support/errors.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "testing/errors.hpp"
+#include "testing/memory_files.hpp"
+#include "testing/menu_lines.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 
@@ -35,18 +36,18 @@ config::MenuConfig labelled() {
   config::MenuConfig c;
   for (int t = 1; t <= 5; ++t) c.title(t) = label(t);
   for (int m = 1; m <= 10; ++m) {
-    c.menu(m).name = label(6 + 31 * (m - 1));
+    c.menu(m).name = label(testing_support::menu_line(m));
     for (int e = 1; e <= 10; ++e) {
-      c.entry(m, e).name = label(6 + 31 * (m - 1) + e);
-      c.entry(m, e).path = label(16 + 31 * (m - 1) + e);
-      c.entry(m, e).program = label(26 + 31 * (m - 1) + e);
+      c.entry(m, e).name = label(testing_support::name_line(m, e));
+      c.entry(m, e).path = label(testing_support::path_line(m, e));
+      c.entry(m, e).program = label(testing_support::program_line(m, e));
     }
   }
   return c;
 }
 
 config::MenuConfig load_bytes(const std::string& bytes) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   files.contents["menu.cfg"] = bytes;
   return config::load(files);
 }
@@ -72,7 +73,7 @@ TEST(MenuConfigFile, WrittenFileReadsBackEqual) {
   c.entry(1, 2).name = "two\r\nlines";
   c.entry(1, 3).name = "\ttabbed\t";
   c.entry(2, 1).program = "\x82t\x82 \xff\x01\x7f";
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   config::save(files, c);
   EXPECT_EQ(config::load(files), c);
 }

@@ -210,7 +210,7 @@ class Editbox final : public ui::Form {
 
 }  // namespace
 
-void add_editbox(ui::Application& app, platform::Services& services, password::StoredPassword&) {
+void add_editbox(ui::Application& app, platform::Services& services) {
   app.add_form("Editbox", [&services](ui::Application& a) { return std::make_unique<Editbox>(a, services); });
 }
 

@@ -5,19 +5,23 @@
 #include <vector>
 
 #include "config/menu_config.hpp"
-#include "editors/editor_test_support.hpp"
 #include "platform/error.hpp"
-#include "tests/support/form_harness.hpp"
-#include "tests/support/golden.hpp"
+#include "testing/editors.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/golden.hpp"
 
 namespace {
 
-using editors_test::control;
-using editors_test::Editor;
+using testing_support::control;
+using testing_support::Editor;
 using testing_support::FormHarness;
+using testing_support::menu_line;
+using testing_support::name_line;
+using testing_support::path_line;
+using testing_support::program_line;
 using ui::Key;
 
-ui::Form& editbox(FormHarness& h) { return editors_test::form(h, "Editbox"); }
+ui::Form& editbox(FormHarness& h) { return testing_support::form(h, "Editbox"); }
 ui::ListBox& select_menu(FormHarness& h) { return control<ui::ListBox>(editbox(h), "SelectMenu"); }
 const std::string& text(FormHarness& h, std::string_view field) {
   return control<ui::TextBox>(editbox(h), field).text();
@@ -25,15 +29,9 @@ const std::string& text(FormHarness& h, std::string_view field) {
 const std::string& caption(FormHarness& h, std::string_view name) { return control(editbox(h), name).caption(); }
 
 // Moves the highlight of the focused list down k rows.
-void down(ui::ScriptedTerminal& terminal, int k) {
+void down(testing_support::ScriptedTerminal& terminal, int k) {
   for (int i = 0; i < k; ++i) terminal.key(Key::Down);
 }
-
-// The line of menu.cfg (from 1) that holds an item.
-int menu_line(int m) { return 6 + 31 * (m - 1); }
-int name_line(int m, int e) { return menu_line(m) + e; }
-int path_line(int m, int e) { return 16 + 31 * (m - 1) + e; }
-int program_line(int m, int e) { return 26 + 31 * (m - 1) + e; }
 
 // Which controls are shown, as a word per stage, so a wrong stage reads plainly.
 std::string shown_stage(FormHarness& h) {
@@ -57,7 +55,7 @@ std::string shown_stage(FormHarness& h) {
 TEST(EditboxScreen, GoldenFieldStage) {
   FormHarness h;
   h.write_sample_files();
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
   EXPECT_EQ(editbox(h).left(), 0);
   EXPECT_EQ(editbox(h).top(), 3);
   h.terminal.key(Key::Enter);
@@ -70,7 +68,7 @@ TEST(EditboxScreen, GoldenFieldStage) {
 TEST(EditboxStages, MenuThenEntryThenFieldsWithLabelsFollowingTheList) {
   FormHarness h;
   h.write_sample_files();
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
   EXPECT_EQ(shown_stage(h), "menu");
   EXPECT_EQ(editbox(h).focused(), &select_menu(h));
   EXPECT_EQ(select_menu(h).list_index(), 0);
@@ -85,7 +83,7 @@ TEST(EditboxStages, MenuThenEntryThenFieldsWithLabelsFollowingTheList) {
   EXPECT_EQ(shown_stage(h), "entry");
   std::vector<std::string> entries;
   for (int e = 1; e <= 10; ++e) entries.push_back("Entry 3." + std::to_string(e));
-  EXPECT_EQ(editors_test::rows(select_menu(h)), entries);
+  EXPECT_EQ(testing_support::rows(select_menu(h)), entries);
   EXPECT_EQ(select_menu(h).list_index(), 0);
   EXPECT_EQ(caption(h, "Label10"), "Entry 3.1");
   EXPECT_EQ(caption(h, "Label11"), "Menu 3");
@@ -98,7 +96,7 @@ TEST(EditboxStages, MenuThenEntryThenFieldsWithLabelsFollowingTheList) {
   EXPECT_EQ(text(h, "Text2"), "Entry 3.2");
   EXPECT_EQ(text(h, "Text3"), "C:\\M3\\E2");
   EXPECT_EQ(text(h, "Text4"), "PROG3_2.EXE");
-  EXPECT_EQ(editors_test::rows(select_menu(h)), std::vector<std::string>{" "});
+  EXPECT_EQ(testing_support::rows(select_menu(h)), std::vector<std::string>{" "});
   EXPECT_EQ(select_menu(h).list_index(), -1);
   EXPECT_EQ(caption(h, "Label10"), "");
   auto& text1 = control<ui::TextBox>(editbox(h), "Text1");
@@ -110,8 +108,8 @@ TEST(EditboxStages, MenuThenEntryThenFieldsWithLabelsFollowingTheList) {
 TEST(EditboxStages, EnterInTheListOfTheFieldStageKeepsTheTypedEdits) {
   FormHarness h;
   h.write_sample_files();
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
-  const auto before = editors_test::inode(h.dir.path() / config::file_name);
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
+  const auto before = testing_support::inode(h.dir.path() / config::file_name);
   h.terminal.key(Key::Enter).key(Key::Enter).type("edited").key(Key::Enter).type("also");
   h.terminal.click(50, 9).key(Key::Enter).key(Key::Enter);  // the list's blank row
   ASSERT_FALSE(h.resume());
@@ -123,7 +121,7 @@ TEST(EditboxStages, EnterInTheListOfTheFieldStageKeepsTheTypedEdits) {
   h.terminal.key(Key::Escape);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(h.app.find("Editbox"), nullptr);
-  EXPECT_EQ(editors_test::inode(h.dir.path() / config::file_name), before);
+  EXPECT_EQ(testing_support::inode(h.dir.path() / config::file_name), before);
 }
 
 TEST(EditboxStages, AMenuWithAnEmptyNameStillGoesOnToItsEntries) {
@@ -132,7 +130,7 @@ TEST(EditboxStages, AMenuWithAnEmptyNameStillGoesOnToItsEntries) {
   c.menu(4).name = "";
   h.dir.write(config::file_name, config::serialise(c));
   h.dir.write(password::file_name, testing_support::sample_password_line);
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
   down(h.terminal, 3);
   h.terminal.key(Key::Enter);
   down(h.terminal, 2);
@@ -147,7 +145,7 @@ TEST(EditboxSave, WritesTheFourChangedItemsAndEverythingElseAsRead) {
   FormHarness h;
   h.write_sample_files();
   const std::string original = h.dir.read(config::file_name);
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
   down(h.terminal, 2);
   h.terminal.key(Key::Enter);
   down(h.terminal, 4);
@@ -157,8 +155,8 @@ TEST(EditboxSave, WritesTheFourChangedItemsAndEverythingElseAsRead) {
   h.terminal.type("D:\\CALC, old").key(Key::Enter).type("calc.com  ").key(Key::Enter);
   ASSERT_FALSE(h.resume());
 
-  const auto before = editors_test::lines(original);
-  const auto after = editors_test::lines(h.dir.read(config::file_name));
+  const auto before = testing_support::lines(original);
+  const auto after = testing_support::lines(h.dir.read(config::file_name));
   ASSERT_EQ(after.size(), 315U);
   const std::vector<std::pair<int, std::string>> changed = {{menu_line(3), "\"Office tools\""},
                                                             {name_line(3, 5), "\"Spreadsheet\""},
@@ -179,7 +177,7 @@ TEST(EditboxSave, WritesTheFourChangedItemsAndEverythingElseAsRead) {
   EXPECT_NE(h.screen_text().find("Office tools"), std::string::npos) << h.screen_text();
 
   // The next opening starts in the menu stage with the saved values.
-  editors_test::choose_command(h.terminal, Editor::Entry);
+  testing_support::choose_command(h.terminal, Editor::Entry);
   h.terminal.type("secret").key(Key::Enter);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(shown_stage(h), "menu");
@@ -189,7 +187,7 @@ TEST(EditboxSave, WritesTheFourChangedItemsAndEverythingElseAsRead) {
 TEST(EditboxSave, EmptiedFieldsAreSavedAsOneBlank) {
   FormHarness h;
   h.write_sample_files();
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
   h.terminal.key(Key::Enter).key(Key::Enter);
   h.terminal.key(Key::Backspace).key(Key::Enter).key(Key::Backspace).key(Key::Enter);
   h.terminal.key(Key::Enter).key(Key::Backspace).key(Key::Enter);
@@ -208,7 +206,7 @@ TEST(EditboxSave, MenuNamesAreListedTrimmedButKeptWithTheirBlanks) {
   c.entry(2, 1).name = " padded entry ";
   h.dir.write(config::file_name, config::serialise(c));
   h.dir.write(password::file_name, testing_support::sample_password_line);
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
   EXPECT_EQ(select_menu(h).list(1), "Games");
   down(h.terminal, 1);
   h.terminal.key(Key::Enter);
@@ -229,18 +227,20 @@ TEST(EditboxSave, MenuNamesAreListedTrimmedButKeptWithTheirBlanks) {
 TEST(EditboxSave, TheTenthMenuAndItsTenthEntryCanBeChosenByKeysAndByClicks) {
   struct Case {
     const char* how;
-    std::function<void(ui::ScriptedTerminal&)> choose;
+    std::function<void(testing_support::ScriptedTerminal&)> choose;
   };
   const std::vector<Case> cases = {
-      {"End and Enter", [](ui::ScriptedTerminal& t) { t.key(Key::End).key(Key::Enter).key(Key::End).key(Key::Enter); }},
+      {"End and Enter",
+       [](testing_support::ScriptedTerminal& t) { t.key(Key::End).key(Key::Enter).key(Key::End).key(Key::Enter); }},
       // Row 10 of the list, then the OK button at the shared place.
-      {"clicks", [](ui::ScriptedTerminal& t) { t.click(50, 18).click(14, 19).click(50, 18).click(14, 19); }},
+      {"clicks",
+       [](testing_support::ScriptedTerminal& t) { t.click(50, 18).click(14, 19).click(50, 18).click(14, 19); }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.how);
     FormHarness h;
     h.write_sample_files();
-    ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+    ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
     test.choose(h.terminal);
     h.terminal.type("Last").key(Key::Enter);
     ASSERT_FALSE(h.resume());
@@ -261,7 +261,7 @@ TEST(EditboxSave, ATypedDoubleQuoteIsRefusedWithABeep) {
   FormHarness h;
   h.write_sample_files();
   const std::string original = h.dir.read(config::file_name);
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::Entry));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
   const int beeps = h.terminal.beeps();
   h.terminal.key(Key::Enter).key(Key::Enter).type("\"").key(Key::Enter).key(Key::End).type("\"");
   ASSERT_FALSE(h.resume());
@@ -277,29 +277,29 @@ TEST(EditboxSave, ATypedDoubleQuoteIsRefusedWithABeep) {
 TEST(EditboxLeave, EscapeOrCancelInEveryStageLeavesWithoutWriting) {
   struct Case {
     const char* where;
-    std::function<void(ui::ScriptedTerminal&)> keys;
+    std::function<void(testing_support::ScriptedTerminal&)> keys;
   };
   auto in_field = [](int field) {
-    return [field](ui::ScriptedTerminal& t) {
+    return [field](testing_support::ScriptedTerminal& t) {
       t.key(Key::Enter).key(Key::Enter);
       for (int i = 1; i < field; ++i) t.key(Key::Enter);
       t.type("typed").key(Key::Escape);
     };
   };
   const std::vector<Case> cases = {
-      {"menu list", [](ui::ScriptedTerminal& t) { t.key(Key::Escape); }},
-      {"entry list", [](ui::ScriptedTerminal& t) { t.key(Key::Enter).key(Key::Escape); }},
+      {"menu list", [](testing_support::ScriptedTerminal& t) { t.key(Key::Escape); }},
+      {"entry list", [](testing_support::ScriptedTerminal& t) { t.key(Key::Enter).key(Key::Escape); }},
       {"Text1", in_field(1)},
       {"Text2", in_field(2)},
       {"Text3", in_field(3)},
       {"Text4", in_field(4)},
-      {"Cancel by Space", [](ui::ScriptedTerminal& t) { t.key(Key::Tab).key(Key::Tab).type(" "); }},
+      {"Cancel by Space", [](testing_support::ScriptedTerminal& t) { t.key(Key::Tab).key(Key::Tab).type(" "); }},
       {"Cancel clicked in the field stage",
-       [](ui::ScriptedTerminal& t) { t.key(Key::Enter).key(Key::Enter).type("typed").click(30, 19); }},
+       [](testing_support::ScriptedTerminal& t) { t.key(Key::Enter).key(Key::Enter).type("typed").click(30, 19); }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.where);
-    editors_test::expect_leaves_without_writing(Editor::Entry, test.keys);
+    testing_support::expect_leaves_without_writing(Editor::Entry, test.keys);
   }
 }
 
@@ -310,11 +310,11 @@ TEST(EditorSaveFailure, ADiskFullWhileSavingLeavesTheOldFileAndEscapes) {
     const char* save_keys;  // typed after the password
   };
   for (const Case& test : {Case{Editor::Entry, "\r\rx\r\r\r\r"}, Case{Editor::TitleBox, "x\r\r\r\r\r"}}) {
-    SCOPED_TRACE(editors_test::form_name(test.editor));
-    FormHarness h(editors_test::full_disk());
+    SCOPED_TRACE(testing_support::form_name(test.editor));
+    FormHarness h(testing_support::full_disk());
     h.write_sample_files();
     const std::string original = h.dir.read(config::file_name);
-    editors_test::choose_command(h.terminal, test.editor);
+    testing_support::choose_command(h.terminal, test.editor);
     h.terminal.type("secret").key(Key::Enter);
     for (const char c : std::string_view(test.save_keys)) {
       if (c == '\r') {
@@ -324,7 +324,7 @@ TEST(EditorSaveFailure, ADiskFullWhileSavingLeavesTheOldFileAndEscapes) {
       }
     }
     try {
-      ui::run_script(h.app, "Form1");
+      testing_support::run_script(h.app, "Form1");
       ADD_FAILURE() << "the save did not fail";
     } catch (const platform::Error& e) {
       EXPECT_STREQ(e.what(), "Disk full");

@@ -97,7 +97,7 @@ class Titlebox final : public ui::Form {
 
 }  // namespace
 
-void add_titlebox(ui::Application& app, platform::Services& services, password::StoredPassword&) {
+void add_titlebox(ui::Application& app, platform::Services& services) {
   app.add_form("Titlebox", [&services](ui::Application& a) { return std::make_unique<Titlebox>(a, services); });
 }
 

@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "config/menu_config.hpp"
-#include "editors/editor_test_support.hpp"
-#include "tests/support/form_harness.hpp"
-#include "tests/support/golden.hpp"
+#include "testing/editors.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/golden.hpp"
 
 namespace {
 
-using editors_test::control;
-using editors_test::Editor;
+using testing_support::control;
+using testing_support::Editor;
 using testing_support::FormHarness;
 using ui::Key;
 
-ui::Form& titlebox(FormHarness& h) { return editors_test::form(h, "Titlebox"); }
+ui::Form& titlebox(FormHarness& h) { return testing_support::form(h, "Titlebox"); }
 ui::TextBox& field(FormHarness& h, int line) {
   return control<ui::TextBox>(titlebox(h), "Text" + std::to_string(line));
 }
@@ -24,7 +24,7 @@ ui::TextBox& field(FormHarness& h, int line) {
 TEST(TitleboxScreen, Golden) {
   FormHarness h;
   h.write_sample_files();
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::TitleBox));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::TitleBox));
   EXPECT_EQ(titlebox(h).left(), 17);
   EXPECT_EQ(titlebox(h).top(), 2);
   testing_support::expect_golden("titlebox", h.app.screen());
@@ -49,7 +49,7 @@ TEST(TitleboxSave, WritesTheLinesAsTypedAndEveryOtherLineAsReadInQuotedForm) {
   FormHarness h;
   h.dir.write(config::file_name, hand_made_file());
   h.dir.write(password::file_name, testing_support::sample_password_line);
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::TitleBox));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::TitleBox));
   EXPECT_EQ(field(h, 1).text(), "Office");
   EXPECT_EQ(field(h, 4).text(), "");
   EXPECT_EQ(titlebox(h).focused(), &field(h, 1));
@@ -81,7 +81,7 @@ TEST(TitleboxSave, ATypedDoubleQuoteIsRefusedWithABeep) {
   FormHarness h;
   h.write_sample_files();
   const std::string original = h.dir.read(config::file_name);
-  ASSERT_NO_FATAL_FAILURE(editors_test::start_in(h, Editor::TitleBox));
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::TitleBox));
   const int beeps = h.terminal.beeps();
   h.terminal.key(Key::End).type("\"");
   ASSERT_FALSE(h.resume());
@@ -96,10 +96,10 @@ TEST(TitleboxSave, ATypedDoubleQuoteIsRefusedWithABeep) {
 TEST(TitleboxLeave, EscapeInAnyFieldOrCancelLeavesWithoutWriting) {
   struct Case {
     const char* where;
-    std::function<void(ui::ScriptedTerminal&)> keys;
+    std::function<void(testing_support::ScriptedTerminal&)> keys;
   };
   auto in_field = [](int line) {
-    return [line](ui::ScriptedTerminal& t) {
+    return [line](testing_support::ScriptedTerminal& t) {
       for (int i = 1; i < line; ++i) t.type("typed").key(Key::Enter);
       t.type("typed").key(Key::Escape);
     };
@@ -112,16 +112,16 @@ TEST(TitleboxLeave, EscapeInAnyFieldOrCancelLeavesWithoutWriting) {
       {"Text5", in_field(5)},
       // Enter and Escape on the focused Save button do nothing.
       {"Cancel by Space",
-       [](ui::ScriptedTerminal& t) {
+       [](testing_support::ScriptedTerminal& t) {
          t.type("typed");
          for (int i = 0; i < 5; ++i) t.key(Key::Tab);
          t.key(Key::Enter).key(Key::Escape).key(Key::Tab).type(" ");
        }},
-      {"Cancel clicked", [](ui::ScriptedTerminal& t) { t.type("typed").click(47, 20); }},
+      {"Cancel clicked", [](testing_support::ScriptedTerminal& t) { t.type("typed").click(47, 20); }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.where);
-    editors_test::expect_leaves_without_writing(Editor::TitleBox, test.keys);
+    testing_support::expect_leaves_without_writing(Editor::TitleBox, test.keys);
   }
 }
 

@@ -33,14 +33,14 @@
 #include "app/forms.hpp"
 #include "config/menu_config.hpp"
 #include "password/stored_password.hpp"
-#include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/services.hpp"
-#include "platform/shell.hpp"
+#include "testing/fake_clock.hpp"
+#include "testing/recording_interpreter.hpp"
+#include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
 #include "ui/event.hpp"
-#include "ui/scripted_terminal.hpp"
 
 namespace {
 
@@ -93,16 +93,12 @@ config::MenuConfig fixture(int kind) {
       auto& entry = c.entry(m, e);
       const std::string me = std::to_string(m) + "." + std::to_string(e);
       switch (kind) {
-        case 0:
-          entry = {"Entry " + me, "C:\\M" + me, "PROG" + me + ".EXE"};
-          break;
+        case 0: entry = {"Entry " + me, "C:\\M" + me, "PROG" + me + ".EXE"}; break;
         case 1:
           entry = {std::string(50, static_cast<char>(0xE0 + e)) + me, "\\\\" + std::string(80, 'p'),
                    std::string(90, static_cast<char>(0xA0 + e))};
           break;
-        default:
-          entry = {e % 2 ? " " : "", e % 3 ? "" : "C", " "};
-          break;
+        default: entry = {e % 2 ? " " : "", e % 3 ? "" : "C", " "}; break;
       }
     }
   }
@@ -194,9 +190,9 @@ class Decoder {
 };
 
 constexpr ui::Key keys[] = {
-    ui::Key::Enter, ui::Key::Escape, ui::Key::Tab,    ui::Key::BackTab,  ui::Key::Backspace, ui::Key::Delete,
-    ui::Key::Insert, ui::Key::Left,  ui::Key::Right,  ui::Key::Up,       ui::Key::Down,      ui::Key::Home,
-    ui::Key::End,   ui::Key::PageUp, ui::Key::PageDown, ui::Key::F10,
+    ui::Key::Enter,  ui::Key::Escape, ui::Key::Tab,      ui::Key::BackTab, ui::Key::Backspace, ui::Key::Delete,
+    ui::Key::Insert, ui::Key::Left,   ui::Key::Right,    ui::Key::Up,      ui::Key::Down,      ui::Key::Home,
+    ui::Key::End,    ui::Key::PageUp, ui::Key::PageDown, ui::Key::F10,
 };
 constexpr ui::Key function_keys[] = {ui::Key::F1, ui::Key::F2, ui::Key::F3, ui::Key::F4,  ui::Key::F5,  ui::Key::F6,
                                      ui::Key::F7, ui::Key::F8, ui::Key::F9, ui::Key::F10, ui::Key::F11, ui::Key::F12};
@@ -207,7 +203,7 @@ constexpr std::string_view useful_characters = " \"aecfsx012*,\\:A";
 constexpr std::string_view passwords[] = {"secret", "SECRET", "new", "", "sécret"};
 
 // Whole roads through the menu bar in one byte, so that deep states come early.
-void road(ui::ScriptedTerminal& terminal, int which) {
+void road(testing_support::ScriptedTerminal& terminal, int which) {
   switch (which) {
     case 0: terminal.alt('e').type("a"); break;  // the entry editor behind the prompt
     case 1: terminal.alt('e').type("e"); break;  // the title box editor behind the prompt
@@ -216,7 +212,9 @@ void road(ui::ScriptedTerminal& terminal, int which) {
     case 4: terminal.alt('x').type("a"); break;  // the about box
     case 5: terminal.alt('x').type("s"); break;  // the shell
     case 6: terminal.type("abc"); break;
-    case 7: terminal.alt('e').type("a").type("secret").key(ui::Key::Enter).key(ui::Key::Enter).key(ui::Key::Enter); break;
+    case 7:
+      terminal.alt('e').type("a").type("secret").key(ui::Key::Enter).key(ui::Key::Enter).key(ui::Key::Enter);
+      break;
     case 8: terminal.alt('e').type("e").type("secret").key(ui::Key::Enter); break;
     case 9:
       terminal.alt('p').type("c").type("secret").key(ui::Key::Enter);
@@ -230,7 +228,7 @@ void road(ui::ScriptedTerminal& terminal, int which) {
 }
 
 // Pushes the events of the input; returns nothing, the terminal holds them.
-void script(Decoder& in, ui::ScriptedTerminal& terminal, Faults& faults, int& width, int& height) {
+void script(Decoder& in, testing_support::ScriptedTerminal& terminal, Faults& faults, int& width, int& height) {
   int events = 0;
   while (!in.done() && events++ < 4000) {
     const std::uint8_t op = in.next();
@@ -324,7 +322,8 @@ void check_files() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::filesystem::path base =
+      std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
   std::string pattern = (base / "zmenu-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) finding("mkdtemp failed");
   work_dir() = pattern;
@@ -342,10 +341,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Faults faults;
   {
-    platform::FakeClock clock;
-    ui::ScriptedTerminal terminal{80, 25, clock};
+    testing_support::FakeClock clock;
+    testing_support::ScriptedTerminal terminal{80, 25, clock};
     WorkDirFiles files{calls_with(faults)};
-    platform::RecordingCommandInterpreter interpreter;
+    testing_support::RecordingCommandInterpreter interpreter;
     platform::Services services{files, clock, interpreter};
     password::StoredPassword stored;
     ui::Application app{terminal, clock};
@@ -355,7 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int height = 25;
     script(in, terminal, faults, width, height);
     try {
-      const std::optional<int> status = ui::run_script(app, "Form1");
+      const std::optional<int> status = testing_support::run_script(app, "Form1");
       if (status) require(*status == 0, "ended with status " + std::to_string(*status));
     } catch (const ui::SystemExit& exit) {
       require(exit.signal == 15 && exit.status == 128 + 15, "an end by status " + std::to_string(exit.status));

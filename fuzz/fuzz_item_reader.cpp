@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "config/item_reader.hpp"
-#include "config/memory_files.hpp"
 #include "config/menu_config.hpp"
 #include "platform/error.hpp"
+#include "testing/memory_files.hpp"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string quoted_lines(const std::vector<std::string>& items) {
 }
 
 config::MenuConfig load_bytes(std::string bytes) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   files.contents[config::file_name] = std::move(bytes);
   return config::load(files);
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "config/memory_files.hpp"
 #include "config/text.hpp"
 #include "password/stored_password.hpp"
 #include "platform/error.hpp"
+#include "testing/memory_files.hpp"
 
 namespace {
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string typed(reinterpret_cast<const char*>(data) + 1, typed_size);
   const std::string file(reinterpret_cast<const char*>(data) + 1 + typed_size, size - 1 - typed_size);
 
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   files.contents[password::file_name] = file;
   password::StoredPassword stored;
   try {

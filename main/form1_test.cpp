@@ -5,8 +5,8 @@
 
 #include "config/menu_config.hpp"
 #include "platform/error.hpp"
-#include "tests/support/form_harness.hpp"
-#include "tests/support/golden.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/golden.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "config/text.hpp"
 #include "password/stored_password.hpp"
 #include "platform/error.hpp"
-#include "tests/support/form_harness.hpp"
-#include "tests/support/golden.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/golden.hpp"
 
 namespace {
 
@@ -24,10 +24,10 @@ constexpr const char* changed = " Your password has been changed.  Remember it."
 constexpr const char* do_not_match = " Your new passwords do not match";
 
 // "&Change Password" under "&Password".
-void open_chpform(ui::ScriptedTerminal& terminal) { terminal.alt('p').type("c"); }
+void open_chpform(testing_support::ScriptedTerminal& terminal) { terminal.alt('p').type("c"); }
 
 // Types the three fields, moving down with Enter; the last Enter runs the change.
-void fill(ui::ScriptedTerminal& terminal, const std::string& old_password, const std::string& first,
+void fill(testing_support::ScriptedTerminal& terminal, const std::string& old_password, const std::string& first,
           const std::string& again) {
   terminal.type(old_password).key(Key::Enter).type(first).key(Key::Enter).type(again).key(Key::Enter);
 }
@@ -311,7 +311,7 @@ TEST(Chpform, AFailedWriteIsNotConfirmedAndLeavesTheFileWhole) {
     fill(rig.terminal, "secret", "new", "new");
     // Had the confirmation come first, the script would run out in its message box.
     try {
-      ui::run_script(rig.app, "Form1");
+      testing_support::run_script(rig.app, "Form1");
       ADD_FAILURE() << "the write error did not escape";
     } catch (const platform::Error& error) {
       EXPECT_STREQ(error.what(), c.message);

@@ -91,7 +91,7 @@ class PassForm final : public ui::Form {
 
 }  // namespace
 
-void add_passform(ui::Application& app, platform::Services&, StoredPassword& stored) {
+void add_passform(ui::Application& app, StoredPassword& stored) {
   app.add_form("PassForm", [&stored](ui::Application& a) { return std::make_unique<PassForm>(a, stored); });
 }
 

@@ -6,24 +6,18 @@
 #include <vector>
 
 #include "config/menu_config.hpp"
-#include "tests/support/form_harness.hpp"
-#include "tests/support/golden.hpp"
+#include "testing/editors.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/golden.hpp"
 
 namespace {
 
+using testing_support::choose_command;
 using testing_support::control;
+using testing_support::Editor;
 using testing_support::form;
 using testing_support::FormHarness;
 using ui::Key;
-
-enum class Editor { Entry, TitleBox };
-
-const char* editor_name(Editor editor) { return editor == Editor::Entry ? "Editbox" : "Titlebox"; }
-
-// Chooses the editor's command on the main screen's Edit menu, which puts the prompt over it.
-void choose_command(ui::ScriptedTerminal& terminal, Editor editor) {
-  terminal.alt('e').type(editor == Editor::Entry ? "a" : "e");
-}
 
 ui::TextBox& password_field(FormHarness& h) { return control<ui::TextBox>(form(h, "PassForm"), "Text1"); }
 
@@ -59,7 +53,7 @@ TEST(PassFormScreen, GoldenOverTheEntryEditorWithTheTypedTextMasked) {
 
 TEST(PassFormCheck, AWrongPasswordIsReportedMasked) {
   for (Editor editor : both_editors) {
-    SCOPED_TRACE(editor_name(editor));
+    SCOPED_TRACE(testing_support::form_name(editor));
     FormHarness h;
     h.write_sample_files();
     choose_command(h.terminal, editor);
@@ -75,7 +69,7 @@ TEST(PassFormCheck, AWrongPasswordIsReportedMasked) {
 
 TEST(PassFormCheck, AfterAWrongPasswordBothEditorsAreClosedAndTheMainScreenIsReadAgain) {
   for (Editor editor : both_editors) {
-    SCOPED_TRACE(editor_name(editor));
+    SCOPED_TRACE(testing_support::form_name(editor));
     FormHarness h;
     h.write_sample_files();
     choose_command(h.terminal, editor);
@@ -101,7 +95,7 @@ TEST(PassFormCheck, AfterAWrongPasswordBothEditorsAreClosedAndTheMainScreenIsRea
 
 TEST(PassFormCheck, TheRightPasswordInAnotherCaseLeavesTheUserInTheEditor) {
   for (Editor editor : both_editors) {
-    SCOPED_TRACE(editor_name(editor));
+    SCOPED_TRACE(testing_support::form_name(editor));
     FormHarness h;
     h.write_sample_files();
     choose_command(h.terminal, editor);
@@ -112,7 +106,7 @@ TEST(PassFormCheck, TheRightPasswordInAnotherCaseLeavesTheUserInTheEditor) {
     EXPECT_FALSE(prompt->visible());
     EXPECT_EQ(password_field(h).text(), "");
     EXPECT_EQ(prompt->focused(), &password_field(h));
-    EXPECT_EQ(h.app.active(), h.app.find(editor_name(editor)));
+    EXPECT_EQ(h.app.active(), h.app.find(testing_support::form_name(editor)));
     EXPECT_EQ(h.app.find("Form1"), nullptr);
 
     // The editor takes keys now; leaving it brings the main screen back.
@@ -125,23 +119,24 @@ TEST(PassFormCheck, TheRightPasswordInAnotherCaseLeavesTheUserInTheEditor) {
     h.terminal.type("secret").key(Key::Enter);
     ASSERT_FALSE(h.resume());
     EXPECT_EQ(h.app.find("PassForm"), prompt);
-    EXPECT_EQ(h.app.active(), h.app.find(editor_name(editor)));
+    EXPECT_EQ(h.app.active(), h.app.find(testing_support::form_name(editor)));
   }
 }
 
 TEST(PassFormCancel, EscapeAndCancelCloseTheEditorsAndUnloadThePrompt) {
   struct Case {
     const char* how;
-    std::function<void(ui::ScriptedTerminal&)> keys;
+    std::function<void(testing_support::ScriptedTerminal&)> keys;
   };
   const std::vector<Case> cases = {
-      {"Escape", [](ui::ScriptedTerminal& t) { t.type("secret").key(Key::Escape); }},
-      {"Cancel by Space", [](ui::ScriptedTerminal& t) { t.type("secret").key(Key::Tab).key(Key::Tab).type(" "); }},
-      {"Cancel clicked", [](ui::ScriptedTerminal& t) { t.type("secret").click(47, 13); }},
+      {"Escape", [](testing_support::ScriptedTerminal& t) { t.type("secret").key(Key::Escape); }},
+      {"Cancel by Space",
+       [](testing_support::ScriptedTerminal& t) { t.type("secret").key(Key::Tab).key(Key::Tab).type(" "); }},
+      {"Cancel clicked", [](testing_support::ScriptedTerminal& t) { t.type("secret").click(47, 13); }},
   };
   for (Editor editor : both_editors)
     for (const Case& test : cases) {
-      SCOPED_TRACE(std::string(editor_name(editor)) + ", " + test.how);
+      SCOPED_TRACE(std::string(testing_support::form_name(editor)) + ", " + test.how);
       FormHarness h;
       h.write_sample_files();
       const std::string original = h.dir.read(config::file_name);
@@ -165,12 +160,12 @@ TEST(PassFormExclusive, KeysAndClicksNeverReachTheEditorBeneath) {
       {Editor::TitleBox, {{30, 17}, {47, 20}, {30, 20}}, "Text1"},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(editor_name(test.editor));
+    SCOPED_TRACE(testing_support::form_name(test.editor));
     FormHarness h;
     h.write_sample_files();
     choose_command(h.terminal, test.editor);
     ASSERT_FALSE(h.start());
-    ui::Form& editor = form(h, editor_name(test.editor));
+    ui::Form& editor = form(h, testing_support::form_name(test.editor));
     const int beeps = h.terminal.beeps();
     for (auto [x, y] : test.clicks) {
       ASSERT_FALSE(form(h, "PassForm").outer().contains(x, y));
@@ -182,7 +177,7 @@ TEST(PassFormExclusive, KeysAndClicksNeverReachTheEditorBeneath) {
     h.terminal.type("secret").key(Key::Enter);
     ASSERT_FALSE(h.resume());
     EXPECT_EQ(h.terminal.beeps(), beeps + static_cast<int>(test.clicks.size()));
-    ASSERT_EQ(&editor, h.app.find(editor_name(test.editor))) << "the editor was closed or loaded again";
+    ASSERT_EQ(&editor, h.app.find(testing_support::form_name(test.editor))) << "the editor was closed or loaded again";
     EXPECT_EQ(h.app.active(), &editor);
     EXPECT_EQ(editor.focused(), &control(editor, test.focused));
     if (test.editor == Editor::Entry) {

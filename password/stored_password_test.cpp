@@ -8,17 +8,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/memory_files.hpp"
 #include "platform/error.hpp"
-#include "tests/support/errors.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "testing/errors.hpp"
+#include "testing/memory_files.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 
 using namespace std::string_literals;
 
 password::StoredPassword stored(const std::string& file_bytes) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   files.contents["menuio.dat"] = file_bytes;
   password::StoredPassword p;
   p.load(files);
@@ -82,7 +82,11 @@ TEST(PlainPassword, CheckMatchesAsTheFileSays) {
       {"\x82t\x82\r\n", "\x90T\x90", true},
       {"\x82t\x82\r\n", "\x82T\x82", true},
       {"\x90T\x90\r\n", "\x82t\x82", true},
-      {"\xa4" "and\x98\r\n", "\xa5" "ANDY", true},
+      {"\xa4"
+       "and\x98\r\n",
+       "\xa5"
+       "ANDY",
+       true},
       {"\xe1\r\n", "SS", false},
   };
   for (const Case& c : cases) {
@@ -93,23 +97,22 @@ TEST(PlainPassword, CheckMatchesAsTheFileSays) {
 }
 
 TEST(PasswordFile, ReadFailures) {
-  for (const std::string& empty : {""s, "    "s, "\x1a"s, "  \x1a" "secret\r\n"s}) {
+  for (const std::string& empty : {""s, "    "s, "\x1a"s,
+                                   "  \x1a"
+                                   "secret\r\n"s}) {
     const platform::Error error = error_of([&] { stored(empty); });
     EXPECT_STREQ(error.what(), "Input past end of file");
     EXPECT_EQ(error.file(), "menuio.dat");
   }
-  config::MemoryFiles none;
+  testing_support::MemoryFiles none;
   password::StoredPassword p;
   const platform::Error missing = error_of([&] { p.load(none); });
   EXPECT_STREQ(missing.what(), "File not found");
   EXPECT_EQ(missing.file(), "menuio.dat");
 
-  const std::string directory = (std::filesystem::temp_directory_path() / "zmenu-menuio-XXXXXX").string();
-  std::string made = directory;
-  ASSERT_NE(::mkdtemp(made.data()), nullptr);
+  const testing_support::ScratchDir directory;
   platform::SystemFileSystem files;
-  EXPECT_STREQ(error_of([&] { p.load(files, made); }).what(), "Path/File access error");
-  std::filesystem::remove(made);
+  EXPECT_STREQ(error_of([&] { p.load(files, directory.path().string()); }).what(), "Path/File access error");
 }
 
 bool holds_only_record_characters(const std::string& line) {
@@ -117,7 +120,7 @@ bool holds_only_record_characters(const std::string& line) {
 }
 
 TEST(PasswordRecord, WrittenReadBackAndCheckedInAnyCase) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   files.contents["menuio.dat"] = "old\r\n";
   password::StoredPassword p;
   p.load(files);
@@ -145,7 +148,7 @@ TEST(PasswordRecord, WrittenReadBackAndCheckedInAnyCase) {
 }
 
 TEST(PasswordRecord, AccentedLettersMatchInEitherCase) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   password::StoredPassword p;
   p.change(files, "\x82t\x82");
   EXPECT_TRUE(p.check("\x90T\x90"));
@@ -155,7 +158,7 @@ TEST(PasswordRecord, AccentedLettersMatchInEitherCase) {
 }
 
 TEST(PasswordRecord, EveryChangeHasItsOwnSalt) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   password::StoredPassword p;
   p.change(files, "same");
   const std::string first = p.value();
@@ -165,7 +168,7 @@ TEST(PasswordRecord, EveryChangeHasItsOwnSalt) {
 }
 
 TEST(PasswordRecord, TamperedHashDoesNotMatch) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   password::StoredPassword p;
   p.change(files, "secret");
   std::string line = p.value();
@@ -178,7 +181,7 @@ TEST(PasswordRecord, TamperedHashDoesNotMatch) {
 
 TEST(PasswordRecord, DamagedRecordIsAnErrorNeverAMatch) {
   for (const std::string& line : {"yescrypt:"s, "yescrypt:garbage"s, "yescrypt:$1$abc$def"s, "yescrypt:ab12345678901"s,
-                                 "yescrypt:$y$zzz$abc$def"s, "yescrypt:$y$j9T$a*b$c"s, "\"yescrypt:$y$ j9T\""s}) {
+                                  "yescrypt:$y$zzz$abc$def"s, "yescrypt:$y$j9T$a*b$c"s, "\"yescrypt:$y$ j9T\""s}) {
     const password::StoredPassword p = stored(line + "\r\n");
     ASSERT_TRUE(p.is_record()) << line;
     for (const char* typed : {"", "x", "*0"}) {
@@ -190,7 +193,7 @@ TEST(PasswordRecord, DamagedRecordIsAnErrorNeverAMatch) {
 }
 
 TEST(PasswordRecord, PasswordsCryptCannotTake) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   files.contents["menuio.dat"] = "old\r\n";
   password::StoredPassword p;
   p.load(files);

@@ -29,15 +29,4 @@ class SystemClock final : public Clock {
   std::int64_t monotonic_ms() override;
 };
 
-// A clock that moves only when told to (tests).
-class FakeClock final : public Clock {
- public:
-  LocalTime now() override { return time; }
-  std::int64_t monotonic_ms() override { return monotonic; }
-  void advance(std::int64_t ms) { monotonic += ms; }
-
-  LocalTime time{1994, 7, 4, 13, 5, 9};
-  std::int64_t monotonic = 0;
-};
-
 }  // namespace platform

@@ -12,7 +12,7 @@
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 
@@ -23,9 +23,15 @@ using testing_support::read_bytes;
 
 TEST(ErrnoMessage, MapsToTheSystemsMessages) {
   const std::pair<int, const char*> cases[] = {
-      {ENOENT, "File not found"}, {EACCES, "Permission denied"}, {EROFS, "Permission denied"},
-      {ENOSPC, "Disk full"},      {EDQUOT, "Disk full"},         {ENOMEM, "Out of memory"},
-      {EISDIR, "Path/File access error"}, {ENOTDIR, "Path not found"}, {EIO, "Device I/O error"},
+      {ENOENT, "File not found"},
+      {EACCES, "Permission denied"},
+      {EROFS, "Permission denied"},
+      {ENOSPC, "Disk full"},
+      {EDQUOT, "Disk full"},
+      {ENOMEM, "Out of memory"},
+      {EISDIR, "Path/File access error"},
+      {ENOTDIR, "Path not found"},
+      {EIO, "Device I/O error"},
   };
   for (auto [error, message] : cases) EXPECT_EQ(platform::errno_message(error), message) << error;
 }
@@ -52,7 +58,11 @@ TEST(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
       };
     }
     if (failing == Fsync) calls.fsync = [&](int) { return fail(EIO); };
-    if (failing == Close) calls.close = [&](int fd) { ::close(fd); return fail(ENOSPC); };
+    if (failing == Close)
+      calls.close = [&](int fd) {
+        ::close(fd);
+        return fail(ENOSPC);
+      };
     if (failing == Rename) calls.rename = [&](const char*, const char*) { return fail(EACCES); };
     platform::SystemFileSystem files(calls);
     try {

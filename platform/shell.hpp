@@ -31,14 +31,4 @@ class SystemCommandInterpreter final : public CommandInterpreter {
   void run(const std::vector<std::string>& arguments);
 };
 
-// Records what it was asked to run (tests).
-class RecordingCommandInterpreter final : public CommandInterpreter {
- public:
-  void run_interactive() override { runs.emplace_back(); }
-  void run_command(const std::string& line) override { runs.push_back(line); }
-
-  // One entry a run: empty for an interactive run, else the command line.
-  std::vector<std::string> runs;
-};
-
 }  // namespace platform

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/error.hpp"
-#include "tests/support/golden.hpp"
-#include "ui/scripted_terminal.hpp"
+#include "testing/golden.hpp"
+#include "testing/scripted_terminal.hpp"
 
 namespace {
 
@@ -19,26 +19,103 @@ enum class C { List1, Button1, Button2, Text1, Check1, Option1, Option2, Label1,
 enum class M { FileTitle, OpenItem, Separator, QuitItem, HelpTitle, AboutItem };
 
 constexpr ui::ControlDesign sample_controls[] = {
-    {.id = ui::id(C::Frame1), .name = "Frame1", .kind = ui::Kind::Frame, .left = 40, .top = 0, .width = 28, .height = 8,
+    {.id = ui::id(C::Frame1),
+     .name = "Frame1",
+     .kind = ui::Kind::Frame,
+     .left = 40,
+     .top = 0,
+     .width = 28,
+     .height = 8,
      .back = ui::Color::LightGrey},
-    {.id = ui::id(C::List1), .name = "List1", .kind = ui::Kind::ListBox, .left = 1, .top = 1, .width = 20, .height = 6,
-     .tab_index = 0, .back = ui::Color::LightGrey},
-    {.id = ui::id(C::Button1), .name = "Button1", .kind = ui::Kind::CommandButton, .caption = "OK", .left = 1, .top = 8,
-     .width = 10, .height = 3, .tab_index = 1},
-    {.id = ui::id(C::Hidden1), .name = "Hidden1", .kind = ui::Kind::CommandButton, .caption = "Hidden", .left = 12,
-     .top = 8, .width = 10, .height = 3, .tab_index = 2, .visible = false},
-    {.id = ui::id(C::Button2), .name = "Button2", .kind = ui::Kind::CommandButton, .caption = "Cancel", .left = 23,
-     .top = 8, .width = 10, .height = 3, .tab_index = 3},
-    {.id = ui::id(C::Text1), .name = "Text1", .kind = ui::Kind::TextBox, .caption = "abc", .left = 23, .top = 1,
-     .width = 12, .height = 3, .tab_index = 4, .bordered = true, .back = ui::Color::LightGrey},
-    {.id = ui::id(C::Check1), .name = "Check1", .kind = ui::Kind::CheckBox, .caption = "Check", .left = 41, .top = 1,
-     .width = 12, .height = 1, .tab_index = 5, .back = ui::Color::LightGrey},
-    {.id = ui::id(C::Option1), .name = "Option1", .kind = ui::Kind::OptionButton, .caption = "One", .left = 41, .top = 3,
-     .width = 10, .height = 1, .tab_index = 6, .back = ui::Color::LightGrey, .value = 1},
-    {.id = ui::id(C::Option2), .name = "Option2", .kind = ui::Kind::OptionButton, .caption = "Two", .left = 41, .top = 4,
-     .width = 10, .height = 1, .tab_index = 7, .back = ui::Color::LightGrey},
-    {.id = ui::id(C::Label1), .name = "Label1", .kind = ui::Kind::Label, .caption = "Centred", .left = 41, .top = 6,
-     .width = 26, .height = 1, .align = ui::Align::Centre, .back = ui::Color::LightGrey},
+    {.id = ui::id(C::List1),
+     .name = "List1",
+     .kind = ui::Kind::ListBox,
+     .left = 1,
+     .top = 1,
+     .width = 20,
+     .height = 6,
+     .tab_index = 0,
+     .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Button1),
+     .name = "Button1",
+     .kind = ui::Kind::CommandButton,
+     .caption = "OK",
+     .left = 1,
+     .top = 8,
+     .width = 10,
+     .height = 3,
+     .tab_index = 1},
+    {.id = ui::id(C::Hidden1),
+     .name = "Hidden1",
+     .kind = ui::Kind::CommandButton,
+     .caption = "Hidden",
+     .left = 12,
+     .top = 8,
+     .width = 10,
+     .height = 3,
+     .tab_index = 2,
+     .visible = false},
+    {.id = ui::id(C::Button2),
+     .name = "Button2",
+     .kind = ui::Kind::CommandButton,
+     .caption = "Cancel",
+     .left = 23,
+     .top = 8,
+     .width = 10,
+     .height = 3,
+     .tab_index = 3},
+    {.id = ui::id(C::Text1),
+     .name = "Text1",
+     .kind = ui::Kind::TextBox,
+     .caption = "abc",
+     .left = 23,
+     .top = 1,
+     .width = 12,
+     .height = 3,
+     .tab_index = 4,
+     .bordered = true,
+     .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Check1),
+     .name = "Check1",
+     .kind = ui::Kind::CheckBox,
+     .caption = "Check",
+     .left = 41,
+     .top = 1,
+     .width = 12,
+     .height = 1,
+     .tab_index = 5,
+     .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Option1),
+     .name = "Option1",
+     .kind = ui::Kind::OptionButton,
+     .caption = "One",
+     .left = 41,
+     .top = 3,
+     .width = 10,
+     .height = 1,
+     .tab_index = 6,
+     .back = ui::Color::LightGrey,
+     .value = 1},
+    {.id = ui::id(C::Option2),
+     .name = "Option2",
+     .kind = ui::Kind::OptionButton,
+     .caption = "Two",
+     .left = 41,
+     .top = 4,
+     .width = 10,
+     .height = 1,
+     .tab_index = 7,
+     .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Label1),
+     .name = "Label1",
+     .kind = ui::Kind::Label,
+     .caption = "Centred",
+     .left = 41,
+     .top = 6,
+     .width = 26,
+     .height = 1,
+     .align = ui::Align::Centre,
+     .back = ui::Color::LightGrey},
     {.id = ui::id(C::Timer1), .name = "Timer1", .kind = ui::Kind::Timer, .interval_ms = 2},
 };
 static_assert(ui::unique_ids(sample_controls) && ui::unique_tab_indexes(sample_controls));
@@ -52,19 +129,49 @@ constexpr ui::MenuDesign sample_menu[] = {
     {.id = ui::id(M::AboutItem), .name = "AboutItem", .caption = "&About", .level = 1},
 };
 
-constexpr ui::FormDesign sample_design{.name = "Sample", .caption = "Sample", .border = ui::Border::Double,
-                                       .control_box = true, .min_button = true, .max_button = true, .left = 2,
-                                       .top = 1, .width = 72, .height = 16, .controls = sample_controls,
+constexpr ui::FormDesign sample_design{.name = "Sample",
+                                       .caption = "Sample",
+                                       .border = ui::Border::Double,
+                                       .control_box = true,
+                                       .min_button = true,
+                                       .max_button = true,
+                                       .left = 2,
+                                       .top = 1,
+                                       .width = 72,
+                                       .height = 16,
+                                       .controls = sample_controls,
                                        .menu = sample_menu};
 
 constexpr ui::ControlDesign other_controls[] = {
-    {.id = ui::id(C::Text1), .name = "Text1", .kind = ui::Kind::TextBox, .left = 1, .top = 1, .width = 14, .height = 3,
-     .tab_index = 0, .bordered = true, .back = ui::Color::LightGrey, .password = true},
-    {.id = ui::id(C::Button1), .name = "Button1", .kind = ui::Kind::CommandButton, .caption = "Close", .left = 1,
-     .top = 4, .width = 10, .height = 3, .tab_index = 1},
+    {.id = ui::id(C::Text1),
+     .name = "Text1",
+     .kind = ui::Kind::TextBox,
+     .left = 1,
+     .top = 1,
+     .width = 14,
+     .height = 3,
+     .tab_index = 0,
+     .bordered = true,
+     .back = ui::Color::LightGrey,
+     .password = true},
+    {.id = ui::id(C::Button1),
+     .name = "Button1",
+     .kind = ui::Kind::CommandButton,
+     .caption = "Close",
+     .left = 1,
+     .top = 4,
+     .width = 10,
+     .height = 3,
+     .tab_index = 1},
 };
-constexpr ui::FormDesign other_design{.name = "Other", .caption = "Other", .border = ui::Border::Single, .left = 30,
-                                      .top = 5, .width = 20, .height = 9, .controls = other_controls};
+constexpr ui::FormDesign other_design{.name = "Other",
+                                      .caption = "Other",
+                                      .border = ui::Border::Single,
+                                      .left = 30,
+                                      .top = 5,
+                                      .width = 20,
+                                      .height = 9,
+                                      .controls = other_controls};
 
 // Records every event it gets, so tests can see what was raised and when.
 struct Log {
@@ -81,7 +188,9 @@ class SampleForm final : public ui::Form {
     list.on_got_focus = [this] { log_.lines.push_back("List1_GotFocus"); };
     list.on_key_press = [this](int& key) { log_.lines.push_back("List1_KeyPress " + std::to_string(key)); };
     button(C::Button1).on_click = [this] { log_.lines.push_back("Button1_Click"); };
-    button(C::Button1).on_key_press = [this](int& key) { log_.lines.push_back("Button1_KeyPress " + std::to_string(key)); };
+    button(C::Button1).on_key_press = [this](int& key) {
+      log_.lines.push_back("Button1_KeyPress " + std::to_string(key));
+    };
     button(C::Button2).on_click = [this] {
       // Unloads its own form and goes on working with it.
       app().unload(name());
@@ -112,8 +221,8 @@ class OtherForm final : public ui::Form {
 };
 
 struct Fixture : ::testing::Test {
-  platform::FakeClock clock;
-  ui::ScriptedTerminal terminal{80, 25, clock};
+  testing_support::FakeClock clock;
+  testing_support::ScriptedTerminal terminal{80, 25, clock};
   ui::Application app{terminal, clock};
   Log log;
 
@@ -127,27 +236,27 @@ struct Fixture : ::testing::Test {
 
 TEST_F(Fixture, TabVisitsVisibleEnabledTabStopsInOrderAndWraps) {
   terminal.key(Key::Tab);
-  ASSERT_FALSE(ui::run_script(app, "Sample"));
+  ASSERT_FALSE(testing_support::run_script(app, "Sample"));
   EXPECT_EQ(focused(), "Button1");
   std::vector<std::string> seen;
   for (int i = 0; i < 6; ++i) {
     terminal.key(Key::Tab);
-    ui::run_script(app);
+    testing_support::run_script(app);
     seen.push_back(focused());
   }
   // Hidden1 is hidden, Option2 is not the selected option, labels and frames never take the focus.
   EXPECT_EQ(seen, (std::vector<std::string>{"Button2", "Text1", "Check1", "Option1", "List1", "Button1"}));
   terminal.key(Key::BackTab);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(focused(), "List1");
   sample().button(C::Button2).set_enabled(false);
   terminal.key(Key::Tab).key(Key::Tab);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(focused(), "Text1");
 }
 
 TEST_F(Fixture, FocusToHiddenOrDisabledControlAndRowPastLastAreFatal) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   EXPECT_THROW(sample().button(C::Hidden1).set_focus(), platform::Error);
   sample().button(C::Button2).set_enabled(false);
   try {
@@ -163,14 +272,14 @@ TEST_F(Fixture, FocusToHiddenOrDisabledControlAndRowPastLastAreFatal) {
 
 TEST_F(Fixture, EnterAndEscapeReachKeyPressAndNeverPressAButtonSpaceDoes) {
   terminal.key(Key::Enter).key(Key::Escape).key(Key::Tab).key(Key::Enter).key(Key::Escape).type(" ");
-  ui::run_script(app, "Sample");
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"List1_GotFocus", "List1_KeyPress 13", "List1_KeyPress 27",
-                                                 "Button1_KeyPress 13", "Button1_KeyPress 27", "Button1_KeyPress 32",
-                                                 "Button1_Click"}));
+  testing_support::run_script(app, "Sample");
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"List1_GotFocus", "List1_KeyPress 13", "List1_KeyPress 27", "Button1_KeyPress 13",
+                                      "Button1_KeyPress 27", "Button1_KeyPress 32", "Button1_Click"}));
 }
 
 TEST_F(Fixture, ListClickOnUserMovesAndProgramHighlightsNotOnAddOrRemove) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   log.lines.clear();
   auto& list = sample().list_box(C::List1);
   list.add_item("eta");
@@ -182,7 +291,7 @@ TEST_F(Fixture, ListClickOnUserMovesAndProgramHighlightsNotOnAddOrRemove) {
   EXPECT_EQ(list.list_index(), -1);
   list.set_list_index(0);
   terminal.key(Key::Down).key(Key::End).key(Key::End).key(Key::Home).key(Key::Up);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"List1_Click 2", "List1_Click 0", "List1_Click 1", "List1_Click 4",
                                                  "List1_Click 0"}));
 }
@@ -190,18 +299,18 @@ TEST_F(Fixture, ListClickOnUserMovesAndProgramHighlightsNotOnAddOrRemove) {
 TEST_F(Fixture, ClickOnAListRowFocusesTheListAndHighlightsThatRow) {
   // Row 3 of the list: form interior starts at (3, 3) below the menu bar; list at (1, 1); first row inside the box.
   terminal.key(Key::Tab).click(3 + 1 + 1, 3 + 1 + 1 + 3);
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   EXPECT_EQ(focused(), "List1");
   EXPECT_EQ(sample().list_box(C::List1).list_index(), 3);
 }
 
 TEST_F(Fixture, UnloadFromOwnHandlerThenShowAgainBuildsAFreshFormThatRunsLoad) {
   terminal.key(Key::Tab).key(Key::Tab);
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   SampleForm* first = &sample();
   first->set_caption("changed");
   terminal.type(" ");
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(log.lines.back(), "Button2_Click after unload changed");
   EXPECT_EQ(app.find("Sample"), nullptr);
   app.show("Sample");
@@ -213,99 +322,101 @@ TEST_F(Fixture, UnloadFromOwnHandlerThenShowAgainBuildsAFreshFormThatRunsLoad) {
 }
 
 TEST_F(Fixture, ExclusiveShowBlocksKeysAndClicksToOtherForms) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   app.show_exclusive("Other");
   log.lines.clear();
   // A click on the sample form's button and keys: none reach the sample form.
   terminal.click(3 + 1 + 2, 3 + 8 + 1).key(Key::Down).type("pw");
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(app.find("Other")->text_box(C::Text1).text(), "pw");
   EXPECT_EQ(app.active()->name(), "Other");
   terminal.key(Key::Tab).type(" ").key(Key::Down);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(app.active()->name(), "Sample");
   EXPECT_EQ(log.lines, (std::vector<std::string>{"List1_Click 0"}));
 }
 
 TEST_F(Fixture, ShortcutWorksOnlyWhileItemAndTitleAreVisibleAndEnabled) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   auto& item = sample().menu(M::QuitItem);
   auto& title = sample().menu(M::FileTitle);
-  for (auto [item_visible, item_enabled, title_visible, title_enabled] :
-       {std::tuple{false, true, true, true}, {true, false, true, true}, {true, true, false, true}, {true, true, true, false}}) {
+  for (auto [item_visible, item_enabled, title_visible, title_enabled] : {std::tuple{false, true, true, true},
+                                                                          {true, false, true, true},
+                                                                          {true, true, false, true},
+                                                                          {true, true, true, false}}) {
     item.set_visible(item_visible);
     item.set_enabled(item_enabled);
     title.set_visible(title_visible);
     title.set_enabled(title_enabled);
     terminal.key(Key::F3);
-    EXPECT_FALSE(ui::run_script(app));
+    EXPECT_FALSE(testing_support::run_script(app));
   }
   item.set_visible(true);
   item.set_enabled(true);
   title.set_visible(true);
   title.set_enabled(true);
   terminal.key(Key::F3);
-  EXPECT_EQ(ui::run_script(app), 7);
+  EXPECT_EQ(testing_support::run_script(app), 7);
 }
 
 TEST_F(Fixture, MenusOpenByAltAndF10AndChooseByKeysOrMouse) {
   terminal.alt('f').key(Key::Enter);
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   EXPECT_EQ(log.lines.back(), "OpenItem_Click");
   // F10 opens the first title; Down skips the separator; Escape closes.
   terminal.key(Key::F10).key(Key::Down).key(Key::Escape).key(Key::Down);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(log.lines.back(), "List1_Click 0");
   // Alt+letter with no such title does nothing; the accelerator letter chooses in an open menu.
   terminal.alt('z').alt('f').type("o");
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(log.lines.back(), "OpenItem_Click");
   // Click the title "File" on the bar row, then its first item.
   terminal.click(3 + 1, 2).click(3 + 1, 2 + 2);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(log.lines.back(), "OpenItem_Click");
   terminal.alt('f').key(Key::Down).key(Key::Enter);
-  EXPECT_EQ(ui::run_script(app), 7);
+  EXPECT_EQ(testing_support::run_script(app), 7);
 }
 
 TEST_F(Fixture, TimersTickAtTheClockRateAlsoWhileAMessageBoxWaits) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   terminal.wait(1000);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(log.ticks, 18);  // 2 ms rounds up to one tick of 1/18.2 s
   terminal.alt('h').key(Key::Enter).wait(1000);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_NE(terminal.frame().to_text().find("About this"), std::string::npos);
   EXPECT_EQ(log.ticks, 36);
   terminal.type("x").key(Key::Enter).wait(1);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(terminal.frame().to_text().find("About this"), std::string::npos);
   app.unload("Sample");
   terminal.wait(1000);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(log.ticks, 36);  // an unloaded form's timers stop
 }
 
 TEST_F(Fixture, IdleTicksThatChangeNothingDrawNothing) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   int ticks = 0;
   sample().timer(C::Timer1).on_timer = [&] {
     if (++ticks % 18 == 0) sample().label(C::Label1).set_caption("tick " + std::to_string(ticks / 18));
   };
   const int before = terminal.presents();
   terminal.wait(3000);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(ticks, 54);
   EXPECT_EQ(terminal.presents() - before, 3);  // one frame a changed caption, none for the other ticks
   EXPECT_NE(terminal.frame().to_text().find("tick 3"), std::string::npos);
 }
 
 TEST_F(Fixture, AMessageBoxIsShownEvenWhenTypedAheadKeysDismissIt) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   terminal.record_frames();
   terminal.alt('h').key(Key::Enter).key(Key::Enter).key(Key::Down);
-  ui::run_script(app);
+  testing_support::run_script(app);
   const auto& frames = terminal.recorded_frames();
   EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
                           [](const std::string& f) { return f.find("About this") != std::string::npos; }),
@@ -318,10 +429,11 @@ TEST(TimerPeriod, RoundsToWholeTicksAndAtLeastOne) {
     int interval;
     double ticks;
   };
-  for (auto [interval, ticks] : {Case{1, 1}, Case{2, 1}, Case{55, 1}, Case{82, 1}, Case{83, 2}, Case{1000, 18}, Case{0, 0}}) {
+  for (auto [interval, ticks] :
+       {Case{1, 1}, Case{2, 1}, Case{55, 1}, Case{82, 1}, Case{83, 2}, Case{1000, 18}, Case{0, 0}}) {
     ui::ControlDesign row{.kind = ui::Kind::Timer, .interval_ms = interval};
-    platform::FakeClock clock;
-    ui::ScriptedTerminal terminal(80, 25, clock);
+    testing_support::FakeClock clock;
+    testing_support::ScriptedTerminal terminal(80, 25, clock);
     ui::Application app(terminal, clock);
     ui::FormDesign design{.name = "T", .width = 10, .height = 5};
     ui::Form form(app, design);
@@ -333,23 +445,23 @@ TEST(TimerPeriod, RoundsToWholeTicksAndAtLeastOne) {
 TEST_F(Fixture, TextBoxTypingReplacesTheSelectionAndRaisesChange) {
   for (int i = 0; i < 3; ++i) terminal.key(Key::Tab);
   terminal.type("xy").key(Key::Left).key(Key::Backspace).key(Key::End).type("z");
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   auto& text = sample().text_box(C::Text1);
   EXPECT_EQ(text.text(), "yz");
   EXPECT_EQ(log.lines.back(), "Text1_Change yz");
   // A long text scrolls so the caret stays in the box.
   terminal.type("0123456789ABCDEFGHIJ");
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(terminal.cursor().visible, true);
   EXPECT_LT(terminal.cursor().x, 3 + 23 + 12);
   EXPECT_GT(terminal.cursor().x, 3 + 23);
 }
 
 TEST_F(Fixture, PasswordBoxEchoesStars) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   app.show("Other");
   terminal.type("hunter2");
-  ui::run_script(app);
+  testing_support::run_script(app);
   const std::string screen = terminal.frame().to_text();
   EXPECT_EQ(screen.find("hunter2"), std::string::npos);
   EXPECT_NE(screen.find("*******"), std::string::npos);
@@ -358,43 +470,43 @@ TEST_F(Fixture, PasswordBoxEchoesStars) {
 TEST_F(Fixture, OptionButtonsAreOneGroupMovedByArrows) {
   for (int i = 0; i < 5; ++i) terminal.key(Key::Tab);
   terminal.key(Key::Down);
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   EXPECT_EQ(focused(), "Option2");
   EXPECT_FALSE(sample().option(C::Option1).value());
   EXPECT_TRUE(sample().option(C::Option2).value());
   terminal.key(Key::Down);  // wraps to the first
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_TRUE(sample().option(C::Option1).value());
   EXPECT_FALSE(sample().option(C::Option2).value());
 }
 
 TEST_F(Fixture, ControlBoxClosesItsForm) {
   terminal.click(2 + 2, 1);
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   EXPECT_EQ(app.find("Sample"), nullptr);
 }
 
 TEST_F(Fixture, ResizeCentresCentredFormsAgain) {
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   app.show("Other");
   EXPECT_EQ(app.find("Other")->left(), 30);
   terminal.resize(120, 40);
-  ui::run_script(app);
+  testing_support::run_script(app);
   EXPECT_EQ(app.find("Other")->left(), 50);
   EXPECT_EQ(app.find("Other")->top(), 15);
   EXPECT_EQ(app.find("Sample")->left(), 2);
   // What fits is drawn and clipped; keys keep working on the form that has input.
   terminal.resize(10, 4);
-  ui::run_script(app);
+  testing_support::run_script(app);
   app.show("Sample");
   terminal.key(Key::F3);
-  EXPECT_EQ(ui::run_script(app), 7);
+  EXPECT_EQ(testing_support::run_script(app), 7);
   EXPECT_EQ(app.find("Other")->left(), -5);
 }
 
 TEST_F(Fixture, GoldenScreenOfEveryControlKind) {
   terminal.key(Key::Down).key(Key::Down);
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   sample().check_box(C::Check1).set_value(1);
   app.show("Other");
   app.find("Other")->text_box(C::Text1).set_text("secret");
@@ -404,10 +516,10 @@ TEST_F(Fixture, GoldenScreenOfEveryControlKind) {
 
 TEST_F(Fixture, GoldenScreenOfAnOpenMenuAndAMessageBox) {
   terminal.alt('f');
-  ui::run_script(app, "Sample");
+  testing_support::run_script(app, "Sample");
   testing_support::expect_golden("toolkit_menu", terminal.frame());
   terminal.key(Key::Escape).alt('h').key(Key::Enter);
-  ui::run_script(app);
+  testing_support::run_script(app);
   testing_support::expect_golden("toolkit_message", terminal.frame());
 }
 

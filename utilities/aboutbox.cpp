@@ -48,7 +48,7 @@ class AboutBox final : public ui::Form {
 
 }  // namespace
 
-void add_aboutbox(ui::Application& app, platform::Services&, password::StoredPassword&) {
+void add_aboutbox(ui::Application& app) {
   app.add_form("AboutBox", [](ui::Application& a) { return std::make_unique<AboutBox>(a); });
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "tests/support/form_harness.hpp"
-#include "tests/support/golden.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/golden.hpp"
 
 namespace {
 

@@ -104,7 +104,7 @@ class Format final : public ui::Form {
 
 }  // namespace
 
-void add_format(ui::Application& app, platform::Services& services, password::StoredPassword&) {
+void add_format(ui::Application& app, platform::Services& services) {
   app.add_form("Format", [&services](ui::Application& a) { return std::make_unique<Format>(a, services); });
 }
 

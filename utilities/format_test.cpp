@@ -8,8 +8,8 @@
 #include "config/menu_config.hpp"
 #include "password/stored_password.hpp"
 #include "platform/shell.hpp"
-#include "tests/support/form_harness.hpp"
-#include "tests/support/golden.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/golden.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ class ProbeInterpreter final : public platform::CommandInterpreter {
     bool screen_put_away;
   };
 
-  void watch(const ui::Application& app, const ui::ScriptedTerminal& terminal) {
+  void watch(const ui::Application& app, const testing_support::ScriptedTerminal& terminal) {
     app_ = &app;
     terminal_ = &terminal;
   }
@@ -37,14 +37,14 @@ class ProbeInterpreter final : public platform::CommandInterpreter {
 
  private:
   const ui::Application* app_ = nullptr;
-  const ui::ScriptedTerminal* terminal_ = nullptr;
+  const testing_support::ScriptedTerminal* terminal_ = nullptr;
 };
 
 // The harness's setting with an interpreter that looks at the system while it runs.
 struct FormatRig {
   testing_support::TempDir dir;
-  platform::FakeClock clock;
-  ui::ScriptedTerminal terminal{80, 25, clock};
+  testing_support::FakeClock clock;
+  testing_support::ScriptedTerminal terminal{80, 25, clock};
   platform::SystemFileSystem files;
   ProbeInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
@@ -61,10 +61,10 @@ struct FormatRig {
   // Starts at the main screen and opens the format screen ("&DOS", "&Format Disk").
   void start_with_format_open() {
     terminal.alt('d').type("f");
-    ASSERT_FALSE(ui::run_script(app, "Form1"));
+    ASSERT_FALSE(testing_support::run_script(app, "Form1"));
     ASSERT_NE(app.find("Format"), nullptr);
   }
-  std::optional<int> resume() { return ui::run_script(app); }
+  std::optional<int> resume() { return testing_support::run_script(app); }
 
   ui::Form& format() { return testing_support::form(app, "Format"); }
   ui::Control& control(std::string_view name) { return testing_support::control(format(), name); }

@@ -1,32 +1,29 @@
 #pragma once
 // Opening the editors from the main screen in form tests, and looking at their controls.
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/forms.hpp"
 #include "config/menu_config.hpp"
 #include "platform/files.hpp"
-#include "tests/support/form_harness.hpp"
+#include "testing/form_harness.hpp"
+#include "testing/menu_lines.hpp"
 
-namespace editors_test {
-
-using testing_support::control;
-using testing_support::form;
+namespace testing_support {
 
 enum class Editor { Entry, TitleBox };
 
 inline const char* form_name(Editor editor) { return editor == Editor::Entry ? "Editbox" : "Titlebox"; }
 
 // Chooses the editor's command on the main screen's Edit menu.
-inline void choose_command(ui::ScriptedTerminal& terminal, Editor editor) {
+inline void choose_command(testing_support::ScriptedTerminal& terminal, Editor editor) {
   terminal.alt('e').type(editor == Editor::Entry ? "a" : "e");
 }
 
@@ -45,16 +42,6 @@ inline std::vector<std::string> rows(const ui::ListBox& list) {
   return out;
 }
 
-// The file's lines without their CR LF.
-inline std::vector<std::string> lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    out.push_back(bytes.substr(start, end - start));
-  if (start < bytes.size()) out.push_back(bytes.substr(start));
-  return out;
-}
-
 // Identifies the file on disk: an atomic rewrite, even with the same bytes, gives a new one.
 inline ino_t inode(const std::filesystem::path& path) {
   struct stat info {};
@@ -64,7 +51,8 @@ inline ino_t inode(const std::filesystem::path& path) {
 
 // Opens the editor behind the password, presses the keys, and checks that the
 // editor is gone, the main screen is back in front and menu.cfg was not rewritten.
-inline void expect_leaves_without_writing(Editor editor, const std::function<void(ui::ScriptedTerminal&)>& keys) {
+inline void expect_leaves_without_writing(Editor editor,
+                                          const std::function<void(testing_support::ScriptedTerminal&)>& keys) {
   testing_support::FormHarness h;
   h.write_sample_files();
   const std::string original = h.dir.read(config::file_name);
@@ -89,4 +77,4 @@ inline platform::FileCalls full_disk() {
   return calls;
 }
 
-}  // namespace editors_test
+}  // namespace testing_support

@@ -1,5 +1,5 @@
 #pragma once
-// Files held in memory, for tests and fuzzing.
+// Files held in memory.
 
 #include <map>
 #include <string>
@@ -8,7 +8,7 @@
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 
-namespace config {
+namespace testing_support {
 
 class MemoryFiles final : public platform::FileSystem {
  public:
@@ -23,4 +23,4 @@ class MemoryFiles final : public platform::FileSystem {
   std::map<std::string, std::string> contents;
 };
 
-}  // namespace config
+}  // namespace testing_support

@@ -7,32 +7,36 @@
 #include <variant>
 #include <vector>
 
-#include "platform/clock.hpp"
+#include "testing/fake_clock.hpp"
 #include "ui/terminal.hpp"
 
 namespace ui {
+class Application;
+}
+
+namespace testing_support {
 
 // Thrown when the script has run out of events.
 struct ScriptEnded {};
 
-class ScriptedTerminal final : public Terminal {
+class ScriptedTerminal final : public ui::Terminal {
  public:
-  ScriptedTerminal(int width, int height, platform::FakeClock& clock);
+  ScriptedTerminal(int width, int height, FakeClock& clock);
 
   // Script building.
-  ScriptedTerminal& push(Event event);
-  ScriptedTerminal& key(Key key) { return push(Event::of(key)); }
+  ScriptedTerminal& push(ui::Event event);
+  ScriptedTerminal& key(ui::Key key) { return push(ui::Event::of(key)); }
   // Each byte as one typed character (code page 850).
   ScriptedTerminal& type(std::string_view bytes);
-  ScriptedTerminal& alt(char letter) { return push(Event::alt_letter(letter)); }
-  ScriptedTerminal& click(int x, int y) { return push(Event::click(x, y)); }
+  ScriptedTerminal& alt(char letter) { return push(ui::Event::alt_letter(letter)); }
+  ScriptedTerminal& click(int x, int y) { return push(ui::Event::click(x, y)); }
   // Lets time pass: timers fire as they fall due.
   ScriptedTerminal& wait(int ms);
   ScriptedTerminal& resize(int width, int height);
 
   // What the program did.
-  const Screen& frame() const noexcept { return frame_; }
-  Cursor cursor() const noexcept { return cursor_; }
+  const ui::Screen& frame() const noexcept { return frame_; }
+  ui::Cursor cursor() const noexcept { return cursor_; }
   int presents() const noexcept { return presents_; }
   int beeps() const noexcept { return beeps_; }
   int suspends() const noexcept { return suspends_; }
@@ -41,11 +45,11 @@ class ScriptedTerminal final : public Terminal {
   void record_frames() { recording_ = true; }
   const std::vector<std::string>& recorded_frames() const noexcept { return recorded_; }
 
-  // Terminal.
-  Size size() override { return size_; }
-  void present(const Screen& screen, Cursor cursor) override;
+  // ui::Terminal.
+  ui::Size size() override { return size_; }
+  void present(const ui::Screen& screen, ui::Cursor cursor) override;
   bool pending() override;
-  std::optional<Event> wait_event(int timeout_ms) override;
+  std::optional<ui::Event> wait_event(int timeout_ms) override;
   void suspend() override;
   void resume() override;
   void beep() override { ++beeps_; }
@@ -54,11 +58,11 @@ class ScriptedTerminal final : public Terminal {
   struct Wait {
     int ms;
   };
-  platform::FakeClock& clock_;
-  Size size_;
-  std::deque<std::variant<Event, Wait>> script_;
-  Screen frame_;
-  Cursor cursor_;
+  FakeClock& clock_;
+  ui::Size size_;
+  std::deque<std::variant<ui::Event, Wait>> script_;
+  ui::Screen frame_;
+  ui::Cursor cursor_;
   int presents_ = 0;
   int beeps_ = 0;
   int suspends_ = 0;
@@ -68,6 +72,6 @@ class ScriptedTerminal final : public Terminal {
 };
 
 // Runs the application until it ends (its status) or the script runs out (nothing).
-std::optional<int> run_script(class Application& app, std::string_view start_form = {});
+std::optional<int> run_script(ui::Application& app, std::string_view start_form = {});
 
-}  // namespace ui
+}  // namespace testing_support

@@ -14,12 +14,13 @@
 #include "app/forms.hpp"
 #include "config/menu_config.hpp"
 #include "password/stored_password.hpp"
-#include "platform/clock.hpp"
 #include "platform/files.hpp"
-#include "platform/shell.hpp"
+#include "platform/services.hpp"
+#include "testing/fake_clock.hpp"
+#include "testing/recording_interpreter.hpp"
+#include "testing/scratch_dir.hpp"
+#include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
-#include "tests/support/scratch_dir.hpp"
-#include "ui/scripted_terminal.hpp"
 
 namespace testing_support {
 
@@ -65,10 +66,10 @@ inline constexpr const char* sample_password_line = "secret\r\n";
 
 struct FormHarness {
   TempDir dir;
-  platform::FakeClock clock;
-  ui::ScriptedTerminal terminal{80, 25, clock};
+  testing_support::FakeClock clock;
+  testing_support::ScriptedTerminal terminal{80, 25, clock};
   platform::SystemFileSystem files;
-  platform::RecordingCommandInterpreter interpreter;
+  testing_support::RecordingCommandInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
   password::StoredPassword stored;
   ui::Application app{terminal, clock};
@@ -85,9 +86,9 @@ struct FormHarness {
   }
   // Starts the system with the start form; the status when it ended, nothing
   // when the script ran out first.
-  std::optional<int> start(std::string_view form = "Form1") { return ui::run_script(app, form); }
+  std::optional<int> start(std::string_view form = "Form1") { return testing_support::run_script(app, form); }
   // Goes on with the events pushed since.
-  std::optional<int> resume() { return ui::run_script(app); }
+  std::optional<int> resume() { return testing_support::run_script(app); }
   std::string screen_text() const { return app.screen().to_text(); }
 };
 

@@ -1,19 +1,19 @@
-#include "ui/scripted_terminal.hpp"
+#include "testing/scripted_terminal.hpp"
 
 #include "ui/application.hpp"
 
-namespace ui {
+namespace testing_support {
 
-ScriptedTerminal::ScriptedTerminal(int width, int height, platform::FakeClock& clock)
+ScriptedTerminal::ScriptedTerminal(int width, int height, FakeClock& clock)
     : clock_(clock), size_{width, height}, frame_(width, height) {}
 
-ScriptedTerminal& ScriptedTerminal::push(Event event) {
+ScriptedTerminal& ScriptedTerminal::push(ui::Event event) {
   script_.emplace_back(event);
   return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::type(std::string_view bytes) {
-  for (char c : bytes) push(Event::character(static_cast<std::uint8_t>(c)));
+  for (char c : bytes) push(ui::Event::character(static_cast<std::uint8_t>(c)));
   return *this;
 }
 
@@ -22,23 +22,23 @@ ScriptedTerminal& ScriptedTerminal::wait(int ms) {
   return *this;
 }
 
-ScriptedTerminal& ScriptedTerminal::resize(int width, int height) { return push(Event::resize(width, height)); }
+ScriptedTerminal& ScriptedTerminal::resize(int width, int height) { return push(ui::Event::resize(width, height)); }
 
-void ScriptedTerminal::present(const Screen& screen, Cursor cursor) {
+void ScriptedTerminal::present(const ui::Screen& screen, ui::Cursor cursor) {
   frame_ = screen;
   cursor_ = cursor;
   ++presents_;
   if (recording_) recorded_.push_back(screen.to_text());
 }
 
-bool ScriptedTerminal::pending() { return !script_.empty() && std::holds_alternative<Event>(script_.front()); }
+bool ScriptedTerminal::pending() { return !script_.empty() && std::holds_alternative<ui::Event>(script_.front()); }
 
-std::optional<Event> ScriptedTerminal::wait_event(int timeout_ms) {
+std::optional<ui::Event> ScriptedTerminal::wait_event(int timeout_ms) {
   if (script_.empty()) throw ScriptEnded{};
-  if (auto* event = std::get_if<Event>(&script_.front())) {
-    const Event next = *event;
+  if (auto* event = std::get_if<ui::Event>(&script_.front())) {
+    const ui::Event next = *event;
     script_.pop_front();
-    if (next.kind == Event::Kind::Resize) size_ = {next.x, next.y};
+    if (next.kind == ui::Event::Kind::Resize) size_ = {next.x, next.y};
     return next;
   }
   Wait& wait = std::get<Wait>(script_.front());
@@ -59,7 +59,7 @@ void ScriptedTerminal::suspend() {
 
 void ScriptedTerminal::resume() { suspended_ = false; }
 
-std::optional<int> run_script(Application& app, std::string_view start_form) {
+std::optional<int> run_script(ui::Application& app, std::string_view start_form) {
   try {
     return start_form.empty() ? app.loop() : app.run(start_form);
   } catch (const ScriptEnded&) {
@@ -67,4 +67,4 @@ std::optional<int> run_script(Application& app, std::string_view start_form) {
   }
 }
 
-}  // namespace ui
+}  // namespace testing_support
