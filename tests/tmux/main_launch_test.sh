@@ -52,10 +52,12 @@ cmp "$TM_DIR/expected.bat" "$TM_DIR/mrun.bat" ||
   tm_fail "mrun.bat: $(od -c "$TM_DIR/mrun.bat" | head -n 5)"
 [ -s "$TM_DIR/stderr" ] && tm_fail "the launch wrote on standard error: $(tm_stderr)"
 
-# The outer loop, with the zmenu just built found on PATH.
+# The outer loop, with the zmenu just built found on PATH. It writes no
+# launch script in the menu directory, and leaves alone one found there.
 tm_start -e "PATH=$(dirname "$ZMENU"):$PATH" sh "$source_dir/scripts/zmenu-loop"
 tm_wait_for "M A I N  M E N U"
-[ -e "$TM_DIR/mrun.bat" ] && tm_fail "the stale mrun.bat was not removed"
+cmp -s "$TM_DIR/expected.bat" "$TM_DIR/mrun.bat" || tm_fail "the loop changed the mrun.bat of the menu directory"
+rm "$TM_DIR/mrun.bat"
 tm_keys Enter
 tm_wait_for "Menu 1 Menu"
 tm_keys Enter
@@ -63,7 +65,7 @@ tm_until 10 test -s "$target/marker.txt" || tm_fail "the entry's program did not
 [ "$(cat "$target/marker.txt")" = launched ] || tm_fail "marker: $(cat "$target/marker.txt")"
 tm_wait_for "M A I N  M E N U"
 tm_wait_for "Menu 10"
-[ -e "$TM_DIR/mrun.bat" ] && tm_fail "mrun.bat is left after its program ran"
+[ -e "$TM_DIR/mrun.bat" ] && tm_fail "the launch wrote mrun.bat in the menu directory"
 tm_keys F3
 status=$(tm_wait_exit) || exit 1
 [ "$status" = 0 ] || tm_fail "F3 ended the loop with status $status"

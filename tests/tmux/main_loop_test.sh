@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # zmenu-loop against a stand-in zmenu that follows a plan, one step a run:
-# "launch<TAB>path<TAB>program" writes mrun.bat and ends 0, "exit" ends 0,
-# "fail<TAB>N" ends with status N. Each run logs the directory it ran in.
+# "launch<TAB>path<TAB>program" writes mrun.bat and ends 0, "raw<TAB>BYTES"
+# writes those bytes (printf %b), "open<TAB>MODE" a launch script of that
+# mode, "link<TAB>FILE" a link to FILE as mrun.bat, "signal<TAB>NAME" sends
+# itself that signal, "exit" ends 0, "fail<TAB>N" ends with status N.
 set -u
 source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$source_dir/tests/tmux/lib.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; tm_cleanup' EXIT
 failures=0
 passes=0
 
@@ -24,7 +27,10 @@ mkdir -p "$work/bin"
 cp "$source_dir/scripts/zmenu-loop" "$work/bin/zmenu-loop"
 cat > "$work/bin/zmenu" <<'FAKE'
 #!/bin/sh
-pwd >> "$FAKE_LOG"
+# Logs where it runs, that directory's mode, its two links, and where the
+# interpreter it is given starts and which COMSPEC that one sees.
+printf '%s|%s|%s|%s|%s\n' "$(pwd)" "$(stat -c %a .)" "$(readlink menu.cfg)" "$(readlink menuio.dat)" \
+  "$("${COMSPEC:-/bin/sh}" -c 'pwd; echo "${COMSPEC-unset}"' | paste -sd ' ')" >> "$FAKE_LOG"
 step=$(head -n 1 "$FAKE_PLAN")
 sed -i 1d "$FAKE_PLAN"
 tab=$(printf '\t')
@@ -38,6 +44,9 @@ case $kind in
     printf '@ECHO OFF\r\n%s\r\ncd %s\r\n%s\r\n' "$drive" "$path" "$program" > mrun.bat
     exit 0 ;;
   raw) printf '%b' "$rest" > mrun.bat; exit 0 ;;
+  open) printf '@ECHO OFF\r\n.\r\ncd .\r\ntouch ran-anyway\r\n' > mrun.bat; chmod "$rest" mrun.bat; exit 0 ;;
+  link) ln -s "$rest" mrun.bat; exit 0 ;;
+  signal) kill -s "$rest" $$; exit 0 ;;
   fail) exit "$rest" ;;
   exit) exit 0 ;;
   *) echo "fake zmenu: plan used up" >&2; exit 99 ;;
@@ -45,42 +54,74 @@ esac
 FAKE
 chmod +x "$work/bin/zmenu"
 
-# run_loop CASE PLAN-LINES...: runs the loop in a fresh home; sets status, home, log, err.
+# run_loop CASE PLAN-LINES...: runs the loop in a fresh home, with its own
+# XDG_RUNTIME_DIR and TMPDIR, no COMSPEC and the locale $LOOP_LOCALE;
+# sets status, home, runtime, log, err.
+LOOP_LOCALE=C.UTF-8
 run_loop() {
   local name=$1
   shift
   home="$work/$name/home"
-  mkdir -p "$home"
+  runtime="$work/$name/run"
+  mkdir -p "$home" "$runtime" "$work/$name/tmp"
+  chmod 700 "$runtime"
   printf '%s\n' "$@" > "$work/$name/plan"
   log="$work/$name/log"
   : > "$log"
   err="$work/$name/err"
-  (cd "$home" && FAKE_PLAN="$work/$name/plan" FAKE_LOG="$log" timeout 30 sh "$work/bin/zmenu-loop" < /dev/null 2> "$err")
+  (cd "$home" && env -u COMSPEC LC_ALL="$LOOP_LOCALE" XDG_RUNTIME_DIR="$runtime" TMPDIR="$work/$name/tmp" \
+    FAKE_PLAN="$work/$name/plan" FAKE_LOG="$log" timeout 30 sh "$work/bin/zmenu-loop" < /dev/null 2> "$err")
   status=$?
 }
 runs() { wc -l < "$log" | tr -d ' '; }
-only_home_in_log() { [ "$(sort -u "$log")" = "$home" ]; }
+field() { head -n 1 "$log" | cut -d'|' -f"$1"; }  # field N of the first run's log line
 T=$'\t'
 
 # A launch into a directory whose name has blanks and shell characters; the
-# CR of each line is dropped, the script is run once, zmenu starts again at home.
+# CR of each line is dropped, the script is run once, zmenu starts again.
 odd="$work/odd dir; \$(touch pwned) 'q' &"
 mkdir -p "$odd"
 run_loop launch "launch${T}${odd}${T}echo ran >> marker; pwd >> marker" "exit"
 check "launch: status 0" [ "$status" -eq 0 ]
 check "launch: program ran once in its directory" [ "$(cat "$odd/marker" 2>/dev/null)" = "ran"$'\n'"$odd" ]
 check "launch: no shell character of the path was run" [ -z "$(find "$work" -name pwned)" ]
-check "launch: zmenu ran twice, both times at home" [ "$(runs)" -eq 2 ]
-check "launch: home only" only_home_in_log
-check "launch: mrun.bat is gone" [ ! -e "$home/mrun.bat" ]
+check "launch: zmenu ran twice" [ "$(runs)" -eq 2 ]
+check "launch: no mrun.bat in the menu directory" [ ! -e "$home/mrun.bat" ]
 
-# A stale mrun.bat is removed before zmenu first runs and never carried out.
+# zmenu runs in one private directory of the session under XDG_RUNTIME_DIR,
+# mode 0700, whose data files are links to the menu directory's; its
+# interpreter starts in the menu directory and sees the COMSPEC the loop had
+# (none here). The directory is gone when the loop ends.
+private=$(field 1)
+check "private: under XDG_RUNTIME_DIR" [ "${private%/*}" = "$runtime" ]
+check "private: the same directory for every run" [ "$(cut -d'|' -f1 "$log" | sort -u)" = "$private" ]
+check "private: mode 0700" [ "$(field 2)" = 700 ]
+check "private: menu.cfg is the menu directory's" [ "$(field 3)" = "$home/menu.cfg" ]
+check "private: menuio.dat is the menu directory's" [ "$(field 4)" = "$home/menuio.dat" ]
+check "private: the interpreter starts in the menu directory" [ "$(field 5)" = "$home unset" ]
+check "private: removed at the end" [ ! -e "$private" ]
+
+# An XDG_RUNTIME_DIR that others may write is not used; TMPDIR is. A COMSPEC
+# that was set is the one the interpreter's children see.
+mkdir -p "$work/shared/run" "$work/shared/home" "$work/shared/tmp"
+chmod 1777 "$work/shared/run"
+printf 'exit\n' > "$work/shared/plan"
+: > "$work/shared/log"
+(cd "$work/shared/home" && COMSPEC=/bin/sh XDG_RUNTIME_DIR="$work/shared/run" TMPDIR="$work/shared/tmp" \
+  FAKE_PLAN="$work/shared/plan" FAKE_LOG="$work/shared/log" sh "$work/bin/zmenu-loop" < /dev/null)
+check "shared runtime: status 0" [ $? -eq 0 ]
+log=$work/shared/log
+check "shared runtime: private directory in TMPDIR" [ "$(dirname "$(field 1)")" = "$work/shared/tmp" ]
+check "shared runtime: COMSPEC kept for the interpreter's children" [ "$(field 5)" = "$work/shared/home /bin/sh" ]
+check "shared runtime: nothing left in TMPDIR" [ -z "$(ls -A "$work/shared/tmp")" ]
+
+# An mrun.bat in the menu directory is never carried out, nor touched.
 mkdir -p "$work/stale/home"
 printf '@ECHO OFF\r\n/\r\ncd %s\r\ntouch stale-ran\r\n' "$work/stale/home" > "$work/stale/home/mrun.bat"
 run_loop stale "exit"
 check "stale: status 0" [ "$status" -eq 0 ]
 check "stale: not run" [ ! -e "$work/stale/home/stale-ran" ]
-check "stale: removed" [ ! -e "$work/stale/home/mrun.bat" ]
+check "stale: left as it was" grep -q stale-ran "$work/stale/home/mrun.bat"
 check "stale: zmenu ran once" [ "$(runs)" -eq 1 ]
 
 # A directory that does not exist: a message, and the menu again.
@@ -92,26 +133,58 @@ check "missing dir: empty path message" grep -q '"" does not exist' "$err"
 check "missing dir: zmenu ran four times" [ "$(runs)" -eq 4 ]
 check "missing dir: nothing ran" [ -z "$(find "$work/missing" -name played -o -name x)" ]
 
-# A relative path is taken from the menu's directory; a failing program is reported.
-run_loop relative "launch${T}.${T}pwd > here.txt; exit 3" "exit"
+# Control characters in the texts reach the terminal made visible.
+run_loop escapes "launch${T}$work/no"$'\e]0;owned\a\e[2J'"${T}true" "exit"
+check "escapes: shown as ^[ and ^G" grep -qF "$work/no^[]0;owned^G^[[2J\" does not exist" "$err"
+check "escapes: no control character printed" [ -z "$(tr -d '\n' < "$err" | tr -d '[:print:]')" ]
+
+# A relative path is taken from the menu's directory; a failing program is
+# reported; a program text that begins with "-" is still one command line.
+run_loop relative "launch${T}.${T}pwd > here.txt; exit 3" "launch${T}.${T}--version 2>/dev/null; touch dashed" "exit"
 check "relative: ran in home" [ "$(cat "$home/here.txt" 2>/dev/null)" = "$home" ]
 check "relative: failing program reported" grep -q 'program ended with status 3' "$err"
+check "relative: a leading - is no option of the shell" [ -e "$home/dashed" ]
 check "relative: status 0" [ "$status" -eq 0 ]
 
-# Any status but 0 stops the loop with that status, also after launches.
-run_loop broken "launch${T}.${T}touch one" "fail${T}255" "exit"
+# Code page 850 texts: in a UTF-8 locale "bj\x94rn" is the directory björn
+# and \x82 in the program is é; in the C locale the bytes are used as they are.
+mkdir -p "$work/björn" "$work/bj"$'\x94'"rn"
+run_loop cp850 "raw${T}@ECHO OFF\\r\\n/\\r\\ncd $work/bj\\0224rn\\r\\necho caf\\0202 > utf8.txt\\r\\n" "exit"
+check "cp850: the directory and program are converted" [ "$(cat "$work/björn/utf8.txt" 2>/dev/null)" = "café" ]
+LOOP_LOCALE=C
+run_loop cp850-c "raw${T}@ECHO OFF\\r\\n/\\r\\ncd $work/bj\\0224rn\\r\\necho caf\\0202 > bytes.txt\\r\\n" \
+  "raw${T}@ECHO OFF\\r\\n/\\r\\ncd $work/n\\0224\\r\\ntrue\\r\\n" "exit"
+LOOP_LOCALE=C.UTF-8
+check "cp850: the C locale takes the bytes" [ "$(cat "$work/bj"$'\x94'"rn/bytes.txt" 2>/dev/null)" = "caf"$'\x82' ]
+check "cp850: the C locale shows high bytes as \\x" grep -qF "$work/n\\x94\" does not exist" "$err"
+
+# Any status but 0 stops the loop with that status, also after launches;
+# zmenu ended by SIGINT or SIGQUIT is started again.
+run_loop broken "launch${T}.${T}touch one" "signal${T}INT" "signal${T}QUIT" "fail${T}255" "exit"
 check "broken: status 255" [ "$status" -eq 255 ]
 check "broken: message" grep -q 'zmenu ended with status 255' "$err"
-check "broken: zmenu not started again" [ "$(runs)" -eq 2 ]
+check "broken: zmenu started again after the signals, not after 255" [ "$(runs)" -eq 4 ]
 check "broken: the launch before ran" [ -e "$home/one" ]
 
-# A script that is not four lines of launch is not run.
+# SIGINT and SIGQUIT sent to the loop while a program runs end that program only.
+run_loop signals "launch${T}.${T}kill -INT \$PPID; kill -QUIT \$PPID; sleep 0.2; touch survived" "exit"
+check "signals: the loop went on to Exit" [ "$status" -eq 0 ]
+check "signals: zmenu again" [ "$(runs)" -eq 2 ]
+check "signals: the program ran to its end" [ -e "$home/survived" ]
+
+# A script that is not four lines of launch, or not a plain file of the
+# user that only the user may change, is not run.
+printf '@ECHO OFF\r\n.\r\ncd .\r\ntouch ran-anyway\r\n' > "$work/elsewhere.bat"
 run_loop shape "raw${T}@ECHO OFF\\r\\n/\\r\\ncd /\\r\\ntouch '$work/shape-ran'\\r\\ntouch '$work/shape-ran'\\r\\n" \
-  "raw${T}@ECHO OFF\\r\\n/\\r\\nchdir /\\r\\ntouch '$work/shape-ran'\\r\\n" "exit"
+  "raw${T}@ECHO OFF\\r\\n/\\r\\nchdir /\\r\\ntouch '$work/shape-ran'\\r\\n" \
+  "open${T}622" "open${T}660" "link${T}$work/elsewhere.bat" "exit"
 check "shape: not run" [ ! -e "$work/shape-ran" ]
 check "shape: message" grep -q 'not a launch script' "$err"
+check "shape: others may write it: not run" [ ! -e "$home/ran-anyway" ]
+check "shape: refused three times" [ "$(grep -c 'not a plain file of yours' "$err")" -eq 3 ]
 check "shape: status 0" [ "$status" -eq 0 ]
-check "shape: mrun.bat gone" [ ! -e "$home/mrun.bat" ]
+run_loop mode "open${T}600" "exit"
+check "shape: a script of mode 0600 runs" [ -e "$home/ran-anyway" ]
 
 # Without a zmenu beside the script, the one on PATH runs.
 mkdir -p "$work/path/home" "$work/path/loop"
@@ -122,6 +195,31 @@ printf 'exit\n' > "$work/path/plan"
   sh "$work/path/loop/zmenu-loop" < /dev/null)
 check "PATH: status 0" [ $? -eq 0 ]
 check "PATH: zmenu ran" [ "$(wc -l < "$work/path/log")" -eq 1 ]
+
+# On a terminal: after a failed program the loop waits, and Ctrl-C and
+# Ctrl-D go back to the menu; after a fatal error it waits for Enter before
+# it ends with zmenu's status.
+tm_init
+mkdir -p "$TM_DIR/home"
+printf '%s\n' "launch${T}.${T}exit 4" "launch${T}.${T}exit 5" "launch${T}.${T}exit 6" "fail${T}255" > "$TM_DIR/plan"
+: > "$TM_DIR/log"
+tm_start -p -e "FAKE_PLAN=$TM_DIR/plan" -e "FAKE_LOG=$TM_DIR/log" sh -c 'cd home && exec sh "$0"' "$work/bin/zmenu-loop"
+pause_for() {  # pause_for STATUS KEY: the pause after that status, left by KEY
+  tm_wait_for "status $1"
+  tm_until 10 tm_shows "Press Enter to go back to the menu." || tm_fail "no pause after status $1"
+  tm_keys "$2"
+}
+pause_for 4 C-c
+pause_for 5 C-d
+pause_for 6 Enter
+tm_wait_for "Press Enter to end."
+tm_shows "ended with status 255" || tm_fail "the fatal status was not shown"
+sleep 0.3
+[ -e "$TM_DIR/status" ] && tm_fail "the loop ended before Enter"
+[ "$(wc -l < "$TM_DIR/log")" -eq 4 ] || tm_fail "zmenu ran $(wc -l < "$TM_DIR/log") times, not 4"
+tm_keys Enter
+status=$(tm_wait_exit) || exit 1
+check "terminal: the loop ends with zmenu's status" [ "$status" -eq 255 ]
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
