@@ -21,18 +21,21 @@ std::optional<std::string> ItemReader::next() { return read(false); }
 std::optional<std::string> ItemReader::last() { return read(true); }
 
 int ItemReader::peek() {
-  if (ended_) return end;
-  const int c = stream_.peek();
+  int c = ended_ ? end : stream_.peek();
   if (c == ctrl_z) {
     ended_ = true;
-    return end;
+    c = end;
   }
+  if (c == end && previous_ == cr) other_line_end_ = true;
   return c;
 }
 
 int ItemReader::get() {
   const int c = peek();
-  if (c != end) stream_.get();
+  if (c == end) return c;
+  stream_.get();
+  if ((c == lf && previous_ != cr) || (c != lf && previous_ == cr)) other_line_end_ = true;
+  previous_ = c;
   return c;
 }
 

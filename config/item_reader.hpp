@@ -20,6 +20,8 @@ class ItemReader {
   // The same item as next(), for a caller that reads no further: it stops at
   // the item's end and leaves what follows (blanks, a comma, a line end) unread.
   std::optional<std::string> last();
+  // True when a line end other than CR LF (a lone LF or a lone CR) has been read.
+  bool saw_other_line_end() const noexcept { return other_line_end_; }
 
  private:
   std::optional<std::string> read(bool last);
@@ -31,6 +33,8 @@ class ItemReader {
 
   platform::ByteStream& stream_;
   bool ended_ = false;  // a Ctrl-Z has been met
+  int previous_ = -1;   // the byte read last
+  bool other_line_end_ = false;
 };
 
 }  // namespace config

@@ -22,10 +22,12 @@ void for_each_item(Config& config, Visit visit) {
 }
 
 // A file made by hand with a Linux editor has lone LF line ends, which the
-// reading rules do not take as line ends; this is the usual cause.
-std::string short_file_hint(int found) {
-  return "found " + std::to_string(found) + " of the " + std::to_string(item_count) +
-         " items; every line must end in CR LF";
+// reading rules do not take as line ends; that cause is named only when the
+// file has such a line end.
+std::string short_file_hint(int found, bool other_line_end) {
+  std::string hint = "found " + std::to_string(found) + " of the " + std::to_string(item_count) + " items";
+  if (other_line_end) hint += "; every line must end in CR LF";
+  return hint;
 }
 
 // Bytes the reading rules cannot carry back: a quote would end the item
@@ -43,7 +45,8 @@ MenuConfig load(platform::FileSystem& files, const std::string& path) {
   for_each_item(config, [&](std::string& text) {
     // The last item is read with last() so that nothing after it is pulled in.
     std::optional<std::string> item = found + 1 == item_count ? reader.last() : reader.next();
-    if (!item) throw platform::Error("Input past end of file", path, short_file_hint(found));
+    if (!item)
+      throw platform::Error("Input past end of file", path, short_file_hint(found, reader.saw_other_line_end()));
     text = std::move(*item);
     ++found;
   });

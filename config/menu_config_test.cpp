@@ -123,23 +123,34 @@ TEST(MenuConfigFile, SaveDropsWhatTheFileCannotCarry) {
 
 TEST(MenuConfigFile, ShortFilesFailWithHowManyItemsWereFound) {
   std::string lf_only;
+  std::string cr_only;
   for (int line = 1; line <= 315; ++line) lf_only += '"' + label(line) + "\"\n";
+  for (int line = 1; line <= 314; ++line) cr_only += '"' + label(line) + "\"\r";
   std::string ctrl_z = numbered_lines(200) + "\x1a" + numbered_lines(115);
-  const std::pair<std::string, int> cases[] = {
-      {"", 0},
-      {"   \r\n"s.substr(0, 3), 0},
-      {numbered_lines(314), 314},
-      {numbered_lines(314) + "   ", 314},
-      {lf_only, 2},
-      {ctrl_z, 200},
+  std::string one_lf = numbered_lines(100) + "bare\n" + numbered_lines(214);
+  struct Case {
+    std::string bytes;
+    int found;
+    bool names_line_ends;  // the file has a line end other than CR LF
   };
-  for (const auto& [bytes, found] : cases) {
-    // Named again: a lambda may not capture a structured binding before clang 16.
-    const std::string& file = bytes;
-    const platform::Error error = error_of([&] { load_bytes(file); });
+  const Case cases[] = {
+      {"", 0, false},
+      {"   ", 0, false},
+      {numbered_lines(314), 314, false},
+      {numbered_lines(314) + "   ", 314, false},
+      {numbered_lines(313) + "\"last\"\r", 314, true},
+      {lf_only, 2, true},
+      {cr_only, 314, true},
+      {one_lf, 314, true},
+      {ctrl_z, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 40));
+    const platform::Error error = error_of([&] { load_bytes(c.bytes); });
     EXPECT_STREQ(error.what(), "Input past end of file");
     EXPECT_EQ(error.file(), "menu.cfg");
-    EXPECT_EQ(error.hint(), "found " + std::to_string(found) + " of the 315 items; every line must end in CR LF");
+    const std::string found = "found " + std::to_string(c.found) + " of the 315 items";
+    EXPECT_EQ(error.hint(), c.names_line_ends ? found + "; every line must end in CR LF" : found);
   }
 }
 

@@ -266,6 +266,23 @@ class BadFiles(support.Case):
         self.assertEqual(session.screen.bells, 0, "the file's BEL bytes reached the terminal")
         self.assertEqual(session.screen.title_changes, 0)
 
+    def test_short_menu_cfg_hint_names_line_ends_only_when_one_is_not_cr_lf(self):
+        found = "zmenu: found 314 of the 315 items"
+        line_ends = found + "; every line must end in CR LF"
+        cases = [("314 CR LF lines", cfg(sample_items()[:314]), found),
+                 ("314 CR LF lines and a blank", cfg(sample_items()[:314]) + b"   ", found),
+                 ("314 lines, one ending in LF", cfg(sample_items()[:314]).replace(b"\r\n", b"\n", 1), line_ends),
+                 ("314 lines ending in CR", cfg(sample_items()[:314]).replace(b"\r\n", b"\r"), line_ends)]
+        for case, contents, hint in cases:
+            with self.subTest(case=case):
+                self.scratch.standard()
+                self.scratch.write("menu.cfg", contents)
+                session = support.start(self.scratch)
+                self.addCleanup(session.__exit__, None, None, None)
+                self.assert_ended(session, status=255)
+                report = bytes(session.stderr).decode("latin-1").splitlines()
+                self.assertEqual(report, ["zmenu: menu.cfg: Input past end of file", hint])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
