@@ -46,6 +46,7 @@ constexpr int escape = 27;
 constexpr std::string_view not_old_password = " is not the old password";
 constexpr std::string_view do_not_match = " Your new passwords do not match";
 constexpr std::string_view changed = " Your password has been changed.  Remember it.";
+constexpr std::string_view too_long = " Password too long.";
 
 class Chpform final : public ui::Form {
  public:
@@ -107,6 +108,9 @@ class Chpform final : public ui::Form {
       first.set_text(upper(first.text()));
       if (again.text() != first.text()) {
         app().message_box(do_not_match);
+      } else if (!StoredPassword::can_store(again.text())) {
+        // No record can hold it; refused like the other faults, changing nothing.
+        app().message_box(too_long);
       } else {
         // The record is written before the confirmation, so a failed write is
         // never reported as a change; its error ends the system.

@@ -22,6 +22,7 @@ using ui::Key;
 
 constexpr const char* changed = " Your password has been changed.  Remember it.";
 constexpr const char* do_not_match = " Your new passwords do not match";
+constexpr const char* too_long = " Password too long.";
 
 // "&Change Password" under "&Password".
 void open_chpform(testing_support::ScriptedTerminal& terminal) { terminal.alt('p').type("c"); }
@@ -89,6 +90,10 @@ TEST(Chpform, EachOutcomeShowsItsMessage) {
       {"agree", "secret", "new", "new", changed, true},
       {"agree but for letter case", "SeCrEt", "abc", "ABC", changed, true},
       {"empty twice", "secret", "", "", changed, true},
+      {"512 characters", "secret", std::string(512, 'n'), std::string(512, 'n'), too_long, false},
+      {"511 characters", "secret", std::string(511, 'n'), std::string(511, 'n'), changed, true},
+      {"511 characters and blanks", "secret", std::string(511, 'n') + "  ", std::string(511, 'n') + "  ", changed,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,6 +211,12 @@ TEST(Chpform, EveryOutcomeClosesItAndItReopensEmpty) {
        false},
       {"Cancel button",
        [](FormHarness& h) { h.terminal.type("secret").key(Key::Tab).type("n").key(Key::Tab).key(Key::Tab).type(" "); },
+       false},
+      {"new password too long",
+       [](FormHarness& h) {
+         fill(h.terminal, "secret", std::string(600, 'n'), std::string(600, 'n'));
+         h.terminal.key(Key::Enter);
+       },
        false},
       {"Escape in Text1", [](FormHarness& h) { h.terminal.type("secret").key(Key::Escape); }, false},
       {"Escape in Text2", [](FormHarness& h) { h.terminal.type("secret").key(Key::Enter).type("n").key(Key::Escape); },

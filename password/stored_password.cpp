@@ -109,6 +109,8 @@ bool StoredPassword::check(std::string_view typed) const {
   return equal_constant_time(hash(text, setting, path_, damaged_hint), setting);
 }
 
+bool StoredPassword::can_store(std::string_view new_password) { return hashable(config::trim(new_password)); }
+
 void StoredPassword::change(platform::FileSystem& files, std::string_view new_password, const std::string& path) {
   const std::string phrase = upper(config::trim(new_password));
   if (!hashable(phrase)) {

@@ -27,6 +27,10 @@ class StoredPassword {
   // Throws platform::Error when hashing or writing fails, changing nothing.
   void change(platform::FileSystem& files, std::string_view new_password, const std::string& path = file_name);
 
+  // True when change() can make a record of the new password: trimmed, it is
+  // shorter than 512 characters and holds no character 0.
+  static bool can_store(std::string_view new_password);
+
   // True when the stored value is a password record.
   bool is_record() const;
   // The stored value as read or written (tests).
