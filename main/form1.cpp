@@ -122,8 +122,8 @@ class Form1 final : public ui::Form {
 
     menu(M::AddPull).on_click = [this] { AddPull_Click(); };
     menu(M::EdPull).on_click = [this] { EdPull_Click(); };
-    menu(M::FDPull).on_click = [this] { this->app().show("Format"); };
-    menu(M::ChPass).on_click = [this] { this->app().show("Chpform"); };
+    menu(M::FDPull).on_click = [this] { show_afresh("Format"); };
+    menu(M::ChPass).on_click = [this] { show_afresh("Chpform"); };
     menu(M::about).on_click = [this] { this->app().show("AboutBox"); };
     menu(M::ShPull).on_click = [this] { ShPull_Click(); };
     menu(M::EPull).on_click = [this] { this->app().end(0); };
@@ -182,6 +182,13 @@ class Form1 final : public ui::Form {
     app().unload(name());
     app().show("Titlebox");
     app().show_exclusive("PassForm");
+  }
+
+  // A screen left covered under this one, still loaded, opens as a new one,
+  // as every opening does: what was typed into it before is gone.
+  void show_afresh(std::string_view form) {
+    app().unload(form);
+    app().show(form);
   }
 
   void ShPull_Click() {

@@ -248,6 +248,31 @@ TEST(Chpform, EveryOutcomeClosesItAndItReopensEmpty) {
   }
 }
 
+TEST(Chpform, CoveredItKeepsNoPasswordAndChosenAgainItOpensAfresh) {
+  FormHarness h;
+  h.write_sample_files();
+  open_chpform(h.terminal);
+  h.terminal.type("secret").key(Key::Enter).type("a new password of some length").key(Key::Enter);
+  h.terminal.click(70, 20);  // the main screen beside the form comes to the front
+  ASSERT_FALSE(h.start());
+  ASSERT_EQ(h.app.active(), h.app.find("Form1"));
+  for (const char* name : {"Text1", "Text2", "Text3"}) {
+    const std::string& text = field(h.app, name).text();
+    EXPECT_TRUE(text.empty() && std::all_of(text.data(), text.data() + text.capacity(), [](char c) { return c == 0; }))
+        << name << " still holds what was typed";
+  }
+  open_chpform(h.terminal);
+  h.terminal.key(Key::Enter).key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  ASSERT_EQ(h.app.active(), &chpform(h.app));
+  for (const char* name : {"Text1", "Text2", "Text3"}) EXPECT_EQ(field(h.app, name).text(), "") << name;
+  EXPECT_EQ(focused_name(h.app), "Text3") << "Enter moved on from Text1 twice";
+  h.terminal.key(Key::Enter);
+  ASSERT_FALSE(h.resume());
+  EXPECT_TRUE(shows_message(h.screen_text(), " is not the old password"));
+  EXPECT_EQ(h.dir.read(password::file_name), testing_support::sample_password_line);
+}
+
 TEST(Chpform, KeysMoveTheFocusAndOnlyTheFieldsActOnEnterAndEscape) {
   struct Step {
     Key key;

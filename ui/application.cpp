@@ -99,9 +99,11 @@ void Application::unload(std::string_view name) {
   if (found == loaded_.end()) return;
   Form* form = found->second.get();
   form->on_unload();
+  form->wipe_passwords();
   form->set_visible(false);
   std::erase(z_order_, form);
   if (exclusive_ == form) exclusive_ = nullptr;
+  if (input_form_ == form) input_form_ = nullptr;
   unloaded_.push_back(std::move(found->second));
   loaded_.erase(found);
   invalidate();
@@ -192,6 +194,15 @@ void Application::fire_due_timers() {
     if (find(timer->form().name()) != &timer->form()) continue;
     if (timer->on_timer) timer->on_timer();
   }
+  if (!due.empty()) note_input_form();
+}
+
+void Application::note_input_form() {
+  Form* now = active();
+  if (now == input_form_) return;
+  // A form that is only covered keeps no typed password until it is used again.
+  if (input_form_ != nullptr) input_form_->wipe_passwords();
+  input_form_ = now;
 }
 
 void Application::resize(int width, int height) {
@@ -212,6 +223,7 @@ void Application::dispatch(const Event& event) {
     case Event::Kind::Key: dispatch_key(event); break;
   }
   for (const auto& [name, form] : loaded_) form->mend_focus();
+  note_input_form();
 }
 
 void Application::dispatch_key(const Event& event) {

@@ -90,6 +90,8 @@ class Application {
   void draw_message(const Message& message);
   Cursor cursor() const;
   void wait_and_dispatch();
+  // Wipes the password fields of a form that has stopped taking input.
+  void note_input_form();
 
   Terminal& terminal_;
   platform::Clock& clock_;
@@ -98,6 +100,7 @@ class Application {
   std::map<std::string, std::unique_ptr<Form>, std::less<>> loaded_;
   std::vector<Form*> z_order_;  // visible forms, bottom first
   Form* exclusive_ = nullptr;
+  Form* input_form_ = nullptr;                   // the form that took input when last looked
   std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed between events
   std::vector<Message*> messages_;               // open message boxes, innermost last
   int depth_ = 0;                                // nesting of event loops

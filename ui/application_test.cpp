@@ -467,6 +467,33 @@ TEST_F(Fixture, PasswordBoxEchoesStars) {
   EXPECT_NE(screen.find("*******"), std::string::npos);
 }
 
+// True when no byte of the text's buffer, also past its end, is left.
+bool wiped(const std::string& text) {
+  return text.empty() && std::all_of(text.data(), text.data() + text.capacity(), [](char c) { return c == 0; });
+}
+
+TEST_F(Fixture, APasswordFieldIsWipedWhenItsFormStopsTakingInputAndWhenItUnloads) {
+  testing_support::run_script(app, "Sample");
+  app.show("Other");
+  terminal.type("a password longer than a short string");
+  testing_support::run_script(app);
+  ui::Form& other = *app.find("Other");
+  auto& field = static_cast<ui::TextBox&>(other.control(C::Text1));
+  ASSERT_EQ(field.text(), "a password longer than a short string");
+  terminal.click(70, 14);  // the form beneath comes to the front
+  testing_support::run_script(app);
+  ASSERT_EQ(app.active(), app.find("Sample"));
+  EXPECT_TRUE(wiped(field.text()));
+  EXPECT_EQ(sample().text_box(C::Text1).text(), "abc") << "a field that is no password keeps its text";
+
+  app.show("Other");
+  terminal.type("short");
+  testing_support::run_script(app);
+  ASSERT_EQ(field.text(), "short");
+  app.unload("Other");  // destroyed only once the loop runs again
+  EXPECT_TRUE(wiped(field.text()));
+}
+
 TEST_F(Fixture, OptionButtonsAreOneGroupMovedByArrows) {
   for (int i = 0; i < 5; ++i) terminal.key(Key::Tab);
   terminal.key(Key::Down);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/error.hpp"
+#include "platform/secret.hpp"
 #include "ui/application.hpp"
 #include "ui/form.hpp"
 
@@ -226,14 +227,40 @@ void ListBox::press(int, int y) {
 
 TextBox::TextBox(Form& form, const ControlDesign& design) : Control(form, design), text_(design.caption) {}
 
+TextBox::~TextBox() {
+  if (password()) platform::wipe(text_);
+}
+
 void TextBox::set_text(std::string text) {
   sel_start_ = 0;
   sel_length_ = 0;
   scroll_ = 0;
   changed();
-  if (text == text_) return;
-  text_ = std::move(text);
+  if (text == text_) {
+    if (password()) platform::wipe(text);
+    return;
+  }
+  store(std::move(text));
   raise(on_change);
+}
+
+void TextBox::wipe() {
+  platform::wipe(text_);
+  sel_start_ = 0;
+  sel_length_ = 0;
+  scroll_ = 0;
+  changed();
+}
+
+void TextBox::store(std::string&& text) {
+  if (!password()) {
+    text_ = std::move(text);
+    return;
+  }
+  platform::wipe(text_);
+  text_ = std::move(text);
+  // A short text is copied out of the string's own buffer, not taken over.
+  platform::wipe(text);
 }
 
 void TextBox::set_sel_start(int start) {
@@ -266,7 +293,17 @@ void TextBox::keep_caret_visible() {
 }
 
 void TextBox::replace_selection(std::string_view bytes) {
-  text_.replace(static_cast<std::size_t>(sel_start_), static_cast<std::size_t>(sel_length_), bytes);
+  const auto start = static_cast<std::size_t>(sel_start_);
+  const auto length = static_cast<std::size_t>(sel_length_);
+  if (password()) {
+    // Built apart and at its final size, so no growth leaves a copy behind.
+    std::string next;
+    next.reserve(text_.size() - length + bytes.size());
+    next.append(text_, 0, start).append(bytes).append(text_, start + length);
+    store(std::move(next));
+  } else {
+    text_.replace(start, length, bytes);
+  }
   sel_start_ += static_cast<int>(bytes.size());
   sel_length_ = 0;
   keep_caret_visible();

@@ -141,9 +141,11 @@ class ListBox final : public Control {
   int first_ = 0;  // first row shown
 };
 
+// A password field never leaves its text in memory it gives back.
 class TextBox final : public Control {
  public:
   TextBox(Form& form, const ControlDesign& design);
+  ~TextBox() override;
   bool takes_focus() const override { return true; }
 
   const std::string& text() const noexcept { return text_; }
@@ -158,6 +160,8 @@ class TextBox final : public Control {
   // Selects the whole text.
   void select_all();
   bool password() const noexcept { return design_.password; }
+  // Empties the field and overwrites every byte its text held; raises nothing.
+  void wipe();
 
   void draw(Screen& screen, int x, int y, bool focused) const override;
   Cursor cursor() const override;
@@ -169,6 +173,8 @@ class TextBox final : public Control {
   int inner_width() const;
   int text_row() const;
   void replace_selection(std::string_view bytes);
+  // Makes text the field's text; a password field's old text is wiped.
+  void store(std::string&& text);
   void keep_caret_visible();
 
   std::string text_;

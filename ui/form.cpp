@@ -118,6 +118,14 @@ void Form::focus_first() {
   if (!stops.empty()) set_focus(*stops.front());
 }
 
+void Form::wipe_passwords() {
+  for (const auto& control : controls_)
+    if (control->kind() == Kind::TextBox) {
+      auto& field = static_cast<TextBox&>(*control);
+      if (field.password()) field.wipe();
+    }
+}
+
 void Form::mend_focus() {
   if (focused_ == nullptr || (focused_->visible() && focused_->enabled())) return;
   const auto stops = tab_stops();

@@ -77,6 +77,8 @@ class Form {
   void focus_first();
   // Moves the focus off a control that can no longer hold it.
   void mend_focus();
+  // Wipes the text of every password field (the form no longer takes input).
+  void wipe_passwords();
   void draw(Screen& screen) const;
   // The cursor for the focused control, in screen cells.
   Cursor cursor() const;

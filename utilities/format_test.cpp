@@ -183,6 +183,28 @@ TEST(Format, ARunRebuildsTheMainScreenAndTheNextOpeningStartsAfresh) {
   for (const char* other : {"Option2", "Option3", "Option4"}) EXPECT_FALSE(rig.selected(other)) << other;
 }
 
+TEST(Format, ChosenAgainWhileCoveredItOpensWithItsInitialValues) {
+  FormatRig rig;
+  rig.start_with_format_open();
+  rig.terminal.type("q");
+  rig.click("Check1");
+  rig.click("Option3");
+  rig.terminal.click(70, 20);  // the main screen beside the form comes to the front
+  ASSERT_FALSE(rig.resume());
+  ASSERT_EQ(rig.app.active(), rig.app.find("Form1"));
+  ASSERT_EQ(rig.drive().text(), "q") << "only covered, it keeps its values";
+  rig.terminal.alt('d').type("f");
+  ASSERT_FALSE(rig.resume());
+  EXPECT_EQ(rig.app.active(), &rig.format());
+  EXPECT_EQ(rig.format().focused(), &rig.control("Text1"));
+  EXPECT_EQ(rig.drive().text(), "A");
+  EXPECT_EQ(rig.drive().sel_length(), 1);
+  EXPECT_EQ(rig.system_disk().value(), 0);
+  EXPECT_TRUE(rig.selected("Option1"));
+  EXPECT_FALSE(rig.selected("Option3"));
+  EXPECT_TRUE(rig.interpreter.runs.empty());
+}
+
 TEST(Format, CancelRunsNothingAndLeavesTheMainScreenAsItWas) {
   FormatRig rig;
   rig.start_with_format_open();
