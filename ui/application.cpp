@@ -1,7 +1,6 @@
 #include "ui/application.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 #include "platform/error.hpp"
@@ -11,27 +10,6 @@ namespace ui {
 namespace {
 
 constexpr Style desktop_style{Color::LightGrey, Color::Black, false};
-constexpr Style message_style{Color::Black, Color::LightGrey, false};
-constexpr Style message_button_style{Color::White, Color::Black, true};
-constexpr std::string_view ok_caption = "[ OK ]";
-
-std::vector<std::string> message_lines(std::string_view text, int room) {
-  std::vector<std::string> lines;
-  room = std::max(room, 1);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t newline = text.find('\n', start);
-    std::string_view line = text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
-    do {
-      lines.emplace_back(line.substr(0, static_cast<std::size_t>(room)));
-      line.remove_prefix(std::min(line.size(), static_cast<std::size_t>(room)));
-    } while (!line.empty());
-    if (newline == std::string_view::npos) break;
-    start = newline + 1;
-  }
-  return lines;
-}
-
 // Restores a counter when a nested loop is left, also by an exception.
 class DepthGuard {
  public:
@@ -61,12 +39,9 @@ Form& Application::load(std::string_view name) {
   Form& form = *created;
   loaded_.emplace(std::string(name), std::move(created));
   invalidate();
-  const double now = static_cast<double>(clock_.monotonic_ms());
+  const auto now = static_cast<double>(clock_.monotonic_ms());
   for (const auto& control : form.controls())
-    if (control->kind() == Kind::Timer) {
-      auto& timer = static_cast<Timer&>(*control);
-      timer.next_due = now + timer.period_ms();
-    }
+    if (control->kind() == Kind::Timer) timers_.add(static_cast<Timer&>(*control), now);
   form.on_load();
   return form;
 }
@@ -100,6 +75,7 @@ void Application::unload(std::string_view name) {
   Form* form = found->second.get();
   form->on_unload();
   form->wipe_passwords();
+  timers_.remove(*form);
   form->set_visible(false);
   std::erase(z_order_, form);
   if (exclusive_ == form) exclusive_ = nullptr;
@@ -140,7 +116,7 @@ int Application::run(std::string_view start_form) {
 int Application::loop() {
   try {
     for (;;) {
-      wait_and_dispatch();
+      step();
       collect();
     }
   } catch (const SystemExit& exit) {
@@ -149,10 +125,11 @@ int Application::loop() {
   }
 }
 
-void Application::wait_and_dispatch() {
+void Application::step() {
   // Timers that change nothing (a clock between two seconds) cost no drawing.
   if (dirty_ && !terminal_.pending()) render();
-  const std::optional<Event> event = terminal_.wait_event(timeout_ms());
+  const std::optional<Event> event =
+      terminal_.wait_event(timers_.timeout_ms(static_cast<double>(clock_.monotonic_ms())));
   fire_due_timers();
   if (event) dispatch(*event);
 }
@@ -161,38 +138,11 @@ void Application::collect() {
   if (depth_ == 0) unloaded_.clear();
 }
 
-int Application::timeout_ms() {
-  double due = -1;
-  for (const auto& [name, form] : loaded_)
-    for (const auto& control : form->controls()) {
-      if (control->kind() != Kind::Timer || !control->enabled()) continue;
-      const auto& timer = static_cast<const Timer&>(*control);
-      if (timer.period_ms() <= 0) continue;
-      if (due < 0 || timer.next_due < due) due = timer.next_due;
-    }
-  if (due < 0) return -1;
-  const double wait = due - static_cast<double>(clock_.monotonic_ms());
-  return wait <= 0 ? 0 : static_cast<int>(std::ceil(wait));
-}
-
 void Application::fire_due_timers() {
-  const double now = static_cast<double>(clock_.monotonic_ms());
-  std::vector<Timer*> due;
-  for (const auto& [name, form] : loaded_)
-    for (const auto& control : form->controls()) {
-      if (control->kind() != Kind::Timer || !control->enabled()) continue;
-      auto& timer = static_cast<Timer&>(*control);
-      const double period = timer.period_ms();
-      if (period <= 0 || timer.next_due > now) continue;
-      timer.next_due += period;
-      // After a long stall (the command interpreter, a stopped process) tick once, not in a burst.
-      if (timer.next_due <= now) timer.next_due = now + period;
-      due.push_back(&timer);
-    }
+  const std::vector<Timer*> due = timers_.collect_due(static_cast<double>(clock_.monotonic_ms()));
   for (Timer* timer : due) {
     // A handler may unload forms; a timer of an unloaded form no longer ticks.
-    if (find(timer->form().name()) != &timer->form()) continue;
-    if (timer->on_timer) timer->on_timer();
+    if (timers_.contains(*timer) && timer->on_timer) timer->on_timer();
   }
   if (!due.empty()) note_input_form();
 }
@@ -207,6 +157,7 @@ void Application::note_input_form() {
 
 void Application::resize(int width, int height) {
   screen_.resize(width, height);
+  for (OpenMessage* message : messages_) message->box.fit(width, height);
   for (const auto& [name, form] : loaded_)
     if (form->centred()) form->centre();
   invalidate();
@@ -219,8 +170,17 @@ void Application::dispatch(const Event& event) {
     case Event::Kind::Signal: throw SystemExit{128 + event.x, event.x};
     case Event::Kind::Resize: resize(event.x, event.y); break;
     case Event::Kind::Refused: beep(); break;
-    case Event::Kind::Click: dispatch_click(event.x, event.y); break;
-    case Event::Kind::Key: dispatch_key(event); break;
+    case Event::Kind::Click:
+    case Event::Kind::Key:
+      // While a message box is open only it takes keys and clicks.
+      if (!messages_.empty()) {
+        if (messages_.back()->box.dismissed_by(event)) messages_.back()->dismissed = true;
+      } else if (event.kind == Event::Kind::Click) {
+        dispatch_click(event.x, event.y);
+      } else {
+        dispatch_key(event);
+      }
+      break;
   }
   for (const auto& [name, form] : loaded_) form->mend_focus();
   note_input_form();
@@ -315,7 +275,7 @@ void Application::dispatch_click(int x, int y) {
 }
 
 void Application::message_box(std::string_view text) {
-  Message message{std::string(text)};
+  OpenMessage message{ModalMessage(text, screen_.width(), screen_.height())};
   messages_.push_back(&message);
   DepthGuard depth(depth_);
   struct Pop {
@@ -327,56 +287,11 @@ void Application::message_box(std::string_view text) {
   } pop{*this};
   // Shown at least once, even when keys typed ahead are about to dismiss it.
   render();
-  for (;;) {
-    if (dirty_ && !terminal_.pending()) render();
-    const std::optional<Event> event = terminal_.wait_event(timeout_ms());
-    fire_due_timers();
-    if (!event) continue;
-    invalidate();
-    switch (event->kind) {
-      case Event::Kind::Signal: throw SystemExit{128 + event->x, event->x};
-      case Event::Kind::Resize: resize(event->x, event->y); break;
-      case Event::Kind::Refused: beep(); break;
-      case Event::Kind::Click: {
-        const Rect box = message_rect(message);
-        const int ok_x = box.left + (box.width - static_cast<int>(ok_caption.size())) / 2;
-        if (event->y == box.top + box.height - 2 && event->x >= ok_x && event->x < ok_x + static_cast<int>(ok_caption.size()))
-          return;
-        break;
-      }
-      case Event::Kind::Key:
-        if (!event->alt && (event->key == Key::Enter || event->key == Key::Escape ||
-                            (event->key == Key::Char && event->ch == ' ')))
-          return;
-        break;
-    }
-  }
-}
-
-Rect Application::message_rect(const Message& message) const {
-  const auto lines = message_lines(message.text, screen_.width() - 4);
-  int width = static_cast<int>(ok_caption.size());
-  for (const auto& line : lines) width = std::max(width, static_cast<int>(line.size()));
-  width += 4;
-  const int height = static_cast<int>(lines.size()) + 4;
-  return {(screen_.width() - width) / 2, (screen_.height() - height) / 2, width, height};
-}
-
-void Application::draw_message(const Message& message) {
-  const Rect box = message_rect(message);
-  screen_.fill(box, message_style);
-  screen_.box(box, Border::Single, message_style);
-  int row = box.top + 1;
-  for (const auto& line : message_lines(message.text, screen_.width() - 4)) screen_.text(box.left + 2, row++, line, message_style);
-  const int ok_x = box.left + (box.width - static_cast<int>(ok_caption.size())) / 2;
-  screen_.text(ok_x, box.top + box.height - 2, ok_caption, message_button_style);
+  while (!message.dismissed) step();
 }
 
 Cursor Application::cursor() const {
-  if (!messages_.empty()) {
-    const Rect box = message_rect(*messages_.back());
-    return {box.left + (box.width - static_cast<int>(ok_caption.size())) / 2 + 2, box.top + box.height - 2, false};
-  }
+  if (!messages_.empty()) return messages_.back()->box.cursor();
   const Form* form = active();
   if (form == nullptr || !form->visible()) return {};
   return form->cursor();
@@ -385,7 +300,7 @@ Cursor Application::cursor() const {
 void Application::render() {
   screen_.clear(desktop_style);
   for (const Form* form : z_order_) form->draw(screen_);
-  for (const Message* message : messages_) draw_message(*message);
+  for (const OpenMessage* message : messages_) message->box.draw(screen_);
   terminal_.present(screen_, cursor());
   dirty_ = false;
 }

@@ -10,8 +10,10 @@
 
 #include "platform/clock.hpp"
 #include "ui/form.hpp"
+#include "ui/message_box.hpp"
 #include "ui/screen.hpp"
 #include "ui/terminal.hpp"
+#include "ui/timer_queue.hpp"
 
 namespace ui {
 
@@ -75,21 +77,16 @@ class Application {
   void invalidate() noexcept { dirty_ = true; }
 
  private:
-  struct Message {
-    std::string text;
-  };
-
+  // One turn of the loop: draws what changed, waits for an event or the next
+  // timer, runs the timers that are due, then handles the event.
+  void step();
   void dispatch(const Event& event);
   void dispatch_key(const Event& event);
   void dispatch_click(int x, int y);
   void resize(int width, int height);
   void fire_due_timers();
-  int timeout_ms();
   void collect();
-  Rect message_rect(const Message& message) const;
-  void draw_message(const Message& message);
   Cursor cursor() const;
-  void wait_and_dispatch();
   // Wipes the password fields of a form that has stopped taking input.
   void note_input_form();
 
@@ -102,9 +99,14 @@ class Application {
   Form* exclusive_ = nullptr;
   Form* input_form_ = nullptr;                   // the form that took input when last looked
   std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed between events
-  std::vector<Message*> messages_;               // open message boxes, innermost last
-  int depth_ = 0;                                // nesting of event loops
-  bool dirty_ = true;                            // something may have changed since the last render
+  TimerQueue timers_;
+  struct OpenMessage {
+    ModalMessage box;
+    bool dismissed = false;
+  };
+  std::vector<OpenMessage*> messages_;  // open message boxes, innermost last
+  int depth_ = 0;                       // nesting of event loops
+  bool dirty_ = true;                   // something may have changed since the last render
 };
 
 }  // namespace ui

@@ -18,106 +18,21 @@ using ui::Key;
 enum class C { List1, Button1, Button2, Text1, Check1, Option1, Option2, Label1, Frame1, Timer1, Hidden1 };
 enum class M { FileTitle, OpenItem, Separator, QuitItem, HelpTitle, AboutItem };
 
+// clang-format off
 constexpr ui::ControlDesign sample_controls[] = {
-    {.id = ui::id(C::Frame1),
-     .name = "Frame1",
-     .kind = ui::Kind::Frame,
-     .left = 40,
-     .top = 0,
-     .width = 28,
-     .height = 8,
-     .back = ui::Color::LightGrey},
-    {.id = ui::id(C::List1),
-     .name = "List1",
-     .kind = ui::Kind::ListBox,
-     .left = 1,
-     .top = 1,
-     .width = 20,
-     .height = 6,
-     .tab_index = 0,
-     .back = ui::Color::LightGrey},
-    {.id = ui::id(C::Button1),
-     .name = "Button1",
-     .kind = ui::Kind::CommandButton,
-     .caption = "OK",
-     .left = 1,
-     .top = 8,
-     .width = 10,
-     .height = 3,
-     .tab_index = 1},
-    {.id = ui::id(C::Hidden1),
-     .name = "Hidden1",
-     .kind = ui::Kind::CommandButton,
-     .caption = "Hidden",
-     .left = 12,
-     .top = 8,
-     .width = 10,
-     .height = 3,
-     .tab_index = 2,
-     .visible = false},
-    {.id = ui::id(C::Button2),
-     .name = "Button2",
-     .kind = ui::Kind::CommandButton,
-     .caption = "Cancel",
-     .left = 23,
-     .top = 8,
-     .width = 10,
-     .height = 3,
-     .tab_index = 3},
-    {.id = ui::id(C::Text1),
-     .name = "Text1",
-     .kind = ui::Kind::TextBox,
-     .caption = "abc",
-     .left = 23,
-     .top = 1,
-     .width = 12,
-     .height = 3,
-     .tab_index = 4,
-     .bordered = true,
-     .back = ui::Color::LightGrey},
-    {.id = ui::id(C::Check1),
-     .name = "Check1",
-     .kind = ui::Kind::CheckBox,
-     .caption = "Check",
-     .left = 41,
-     .top = 1,
-     .width = 12,
-     .height = 1,
-     .tab_index = 5,
-     .back = ui::Color::LightGrey},
-    {.id = ui::id(C::Option1),
-     .name = "Option1",
-     .kind = ui::Kind::OptionButton,
-     .caption = "One",
-     .left = 41,
-     .top = 3,
-     .width = 10,
-     .height = 1,
-     .tab_index = 6,
-     .back = ui::Color::LightGrey,
-     .value = 1},
-    {.id = ui::id(C::Option2),
-     .name = "Option2",
-     .kind = ui::Kind::OptionButton,
-     .caption = "Two",
-     .left = 41,
-     .top = 4,
-     .width = 10,
-     .height = 1,
-     .tab_index = 7,
-     .back = ui::Color::LightGrey},
-    {.id = ui::id(C::Label1),
-     .name = "Label1",
-     .kind = ui::Kind::Label,
-     .caption = "Centred",
-     .left = 41,
-     .top = 6,
-     .width = 26,
-     .height = 1,
-     .align = ui::Align::Centre,
-     .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Frame1), .name = "Frame1", .kind = ui::Kind::Frame, .left = 40, .top = 0, .width = 28, .height = 8, .back = ui::Color::LightGrey},
+    {.id = ui::id(C::List1), .name = "List1", .kind = ui::Kind::ListBox, .left = 1, .top = 1, .width = 20, .height = 6, .tab_index = 0, .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Button1), .name = "Button1", .kind = ui::Kind::CommandButton, .caption = "OK", .left = 1, .top = 8, .width = 10, .height = 3, .tab_index = 1},
+    {.id = ui::id(C::Hidden1), .name = "Hidden1", .kind = ui::Kind::CommandButton, .caption = "Hidden", .left = 12, .top = 8, .width = 10, .height = 3, .tab_index = 2, .visible = false},
+    {.id = ui::id(C::Button2), .name = "Button2", .kind = ui::Kind::CommandButton, .caption = "Cancel", .left = 23, .top = 8, .width = 10, .height = 3, .tab_index = 3},
+    {.id = ui::id(C::Text1), .name = "Text1", .kind = ui::Kind::TextBox, .caption = "abc", .left = 23, .top = 1, .width = 12, .height = 3, .tab_index = 4, .bordered = true, .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Check1), .name = "Check1", .kind = ui::Kind::CheckBox, .caption = "Check", .left = 41, .top = 1, .width = 12, .height = 1, .tab_index = 5, .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Option1), .name = "Option1", .kind = ui::Kind::OptionButton, .caption = "One", .left = 41, .top = 3, .width = 10, .height = 1, .tab_index = 6, .back = ui::Color::LightGrey, .value = 1},
+    {.id = ui::id(C::Option2), .name = "Option2", .kind = ui::Kind::OptionButton, .caption = "Two", .left = 41, .top = 4, .width = 10, .height = 1, .tab_index = 7, .back = ui::Color::LightGrey},
+    {.id = ui::id(C::Label1), .name = "Label1", .kind = ui::Kind::Label, .caption = "Centred", .left = 41, .top = 6, .width = 26, .height = 1, .align = ui::Align::Centre, .back = ui::Color::LightGrey},
     {.id = ui::id(C::Timer1), .name = "Timer1", .kind = ui::Kind::Timer, .interval_ms = 2},
 };
+// clang-format on
 static_assert(ui::unique_ids(sample_controls) && ui::unique_tab_indexes(sample_controls));
 
 constexpr ui::MenuDesign sample_menu[] = {
@@ -142,28 +57,12 @@ constexpr ui::FormDesign sample_design{.name = "Sample",
                                        .controls = sample_controls,
                                        .menu = sample_menu};
 
+// clang-format off
 constexpr ui::ControlDesign other_controls[] = {
-    {.id = ui::id(C::Text1),
-     .name = "Text1",
-     .kind = ui::Kind::TextBox,
-     .left = 1,
-     .top = 1,
-     .width = 14,
-     .height = 3,
-     .tab_index = 0,
-     .bordered = true,
-     .back = ui::Color::LightGrey,
-     .password = true},
-    {.id = ui::id(C::Button1),
-     .name = "Button1",
-     .kind = ui::Kind::CommandButton,
-     .caption = "Close",
-     .left = 1,
-     .top = 4,
-     .width = 10,
-     .height = 3,
-     .tab_index = 1},
+    {.id = ui::id(C::Text1), .name = "Text1", .kind = ui::Kind::TextBox, .left = 1, .top = 1, .width = 14, .height = 3, .tab_index = 0, .bordered = true, .back = ui::Color::LightGrey, .password = true},
+    {.id = ui::id(C::Button1), .name = "Button1", .kind = ui::Kind::CommandButton, .caption = "Close", .left = 1, .top = 4, .width = 10, .height = 3, .tab_index = 1},
 };
+// clang-format on
 constexpr ui::FormDesign other_design{.name = "Other",
                                       .caption = "Other",
                                       .border = ui::Border::Single,
@@ -422,6 +321,27 @@ TEST_F(Fixture, AMessageBoxIsShownEvenWhenTypedAheadKeysDismissIt) {
                           [](const std::string& f) { return f.find("About this") != std::string::npos; }),
             1);
   EXPECT_EQ(frames.back().find("About this"), std::string::npos);
+}
+
+TEST_F(Fixture, WhileAMessageBoxWaitsOnlyItTakesInputItFollowsAResizeAndASignalEnds) {
+  testing_support::run_script(app, "Sample");
+  log.lines.clear();
+  // A click on Button1 behind the box, a list key, and Tab reach no form.
+  terminal.alt('h').key(Key::Enter).click(3 + 1 + 2, 3 + 8 + 1).key(Key::Down).key(Key::Tab).resize(120, 40);
+  testing_support::run_script(app);
+  EXPECT_TRUE(log.lines.empty());
+  // "About this" in a box 14 by 5 centred on 120 by 40, so its text starts at column 53 + 2, row 17 + 1.
+  std::string shown;
+  for (int x = 55; x < 65; ++x) shown += static_cast<char>(terminal.frame().at(x, 18).ch);
+  EXPECT_EQ(shown, "About this");
+  terminal.push(Event::signal(15));
+  try {
+    testing_support::run_script(app);
+    ADD_FAILURE() << "a signal must end the system";
+  } catch (const ui::SystemExit& exit) {
+    EXPECT_EQ(exit.signal, 15);
+    EXPECT_EQ(exit.status, 128 + 15);
+  }
 }
 
 TEST(TimerPeriod, RoundsToWholeTicksAndAtLeastOne) {

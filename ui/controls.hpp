@@ -237,8 +237,6 @@ class Timer final : public Control {
   double period_ms() const;
   void draw(Screen&, int, int, bool) const override {}
 
-  double next_due = 0;  // monotonic ms; kept by the application
-
  private:
   int interval_;
 };
