@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 
 APT_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libgtest-dev libgmock-dev tmux python3 \
-  clang libclang-rt-14-dev clang-tidy locales man-db
+  clang libclang-rt-14-dev clang-tidy locales man-db mtools
 APT_LINE := apt-get update && apt-get install -y --no-install-recommends $(APT_PACKAGES)
 
 .PHONY: all build deps test test-normal test-asan demo install fuzz-smoke fuzz lint clean
