@@ -33,13 +33,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
+# The menu directory, and the loop laid out as installed beside the zmenu
+# just built, so that its format command is found too.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zmenu-demo.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-cp -R "$root/examples/demo/." "$scratch/"
-echo "zmenu demo in $scratch (removed afterwards); the password is: demo"
+mkdir -p "$scratch/menu" "$scratch/bin" "$scratch/lib/zmenu/bin"
+cp -R "$root/examples/demo/." "$scratch/menu/"
+cp "$root/scripts/zmenu-loop" "$scratch/bin/zmenu-loop"
+ln -s "$build/zmenu" "$scratch/bin/zmenu"
+cp "$root/scripts/format" "$scratch/lib/zmenu/bin/format"
+ln -s format "$scratch/lib/zmenu/bin/Format"
+echo "zmenu demo in $scratch/menu (removed afterwards); the password is: demo"
 sleep 1
 
 status=0
-(cd "$scratch" && PATH="$build:$PATH" sh "$root/scripts/zmenu-loop") || status=$?
+(cd "$scratch/menu" && sh "$scratch/bin/zmenu-loop") || status=$?
 echo "demo ended (status $status)"
 exit "$status"
