@@ -138,13 +138,14 @@ class BadFiles(support.Case):
         self.scratch.standard()
         self.make(name, contents)
         prefix = ()
+        program = None
         if getattr(contents, "needs_unprivileged", False):
             prefix = support.as_unprivileged()
             if prefix and not support.reachable_by_others(self.scratch.path):
                 self.fail("the scratch directory %s cannot be entered by nobody" % self.scratch.path)
-            if prefix and not support.reachable_by_others(support.ZMENU):
-                self.fail("the binary %s cannot be reached by nobody" % support.ZMENU)
-        session = support.start(self.scratch, argv_prefix=prefix)
+            if prefix:
+                program = support.binary_for_others()
+        session = support.start(self.scratch, argv_prefix=prefix, program=program)
         self.addCleanup(session.__exit__, None, None, None)
         try:
             session.wait_for(lambda screen: screen.shows(MAIN_SHOWN) or session.poll() is not None,

@@ -1,6 +1,7 @@
 """What the zmenu pty tests share: the binary, scratch directories with
 menu files, starting the program, and the checks every run must pass."""
 
+import atexit
 import grp
 import os
 import pwd
@@ -99,10 +100,30 @@ class Scratch:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def start(scratch, argv_prefix=(), **options):
-    """Starts zmenu in the scratch directory (80x24, xterm-256color, C.UTF-8
-    unless options say otherwise)."""
-    return ptyrun.Session(list(argv_prefix) + [ZMENU], cwd=scratch.path, **options)
+def start(scratch, argv_prefix=(), program=None, **options):
+    """Starts zmenu (or the given copy of it) in the scratch directory (80x24,
+    xterm-256color, C.UTF-8 unless options say otherwise)."""
+    return ptyrun.Session(list(argv_prefix) + [program or ZMENU], cwd=scratch.path, **options)
+
+
+_binary_for_others = None
+
+
+def binary_for_others():
+    """A copy of zmenu that any user can run. The build may lie where other
+    users cannot enter (a clone in a home directory of mode 0700)."""
+    global _binary_for_others
+    if _binary_for_others is None:
+        directory = tempfile.mkdtemp(prefix="zmenu-bin-")
+        atexit.register(shutil.rmtree, directory, True)
+        os.chmod(directory, 0o755)
+        path = os.path.join(directory, "zmenu")
+        shutil.copyfile(ZMENU, path)
+        os.chmod(path, 0o755)
+        if not reachable_by_others(path):
+            fail_setup("the scratch directory %s cannot be entered by other users" % directory)
+        _binary_for_others = path
+    return _binary_for_others
 
 
 def as_unprivileged():
