@@ -63,6 +63,13 @@ int run(ui::NcursesTerminal& terminal) {
 }  // namespace
 
 int main() {
+  // A file size limit then makes a write fail with EFBIG, which is reported,
+  // instead of killing the program with the terminal left raw.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+
   std::unique_ptr<ui::NcursesTerminal> terminal;
   try {
     terminal = std::make_unique<ui::NcursesTerminal>();

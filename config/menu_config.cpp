@@ -66,7 +66,7 @@ std::string serialise(const MenuConfig& config) {
 }
 
 void save(platform::FileSystem& files, const MenuConfig& config, const std::string& path) {
-  files.replace(path, serialise(config));
+  files.replace(path, serialise(config), platform::Keep::OwnerAndMode);
 }
 
 }  // namespace config

@@ -221,8 +221,9 @@ class TailFiles final : public platform::FileSystem {
   platform::ByteStream open_read(const std::string&) override {
     return platform::ByteStream(std::make_unique<TailSource>(head_, tail_, std::size_t{1} << 28, served));
   }
-  void replace(const std::string&, std::string_view) override {}
+  void replace(const std::string&, std::string_view, platform::Keep) override {}
   bool exists(const std::string&) override { return true; }
+  platform::FileLock lock(const std::string&) override { return {}; }
 
   std::size_t served = 0;
 

@@ -113,14 +113,15 @@ class WorkDirFiles final : public platform::FileSystem {
  public:
   explicit WorkDirFiles(platform::FileCalls calls) : files_(std::move(calls)) {}
   platform::ByteStream open_read(const std::string& path) override { return files_.open_read(in_work_dir(path)); }
-  void replace(const std::string& path, std::string_view contents) override {
+  void replace(const std::string& path, std::string_view contents, platform::Keep keep) override {
     try {
-      files_.replace(in_work_dir(path), contents);
+      files_.replace(in_work_dir(path), contents, keep);
     } catch (const platform::Error& error) {
       throw platform::Error(error.what(), path, error.hint());  // named as the system names it
     }
   }
   bool exists(const std::string& path) override { return files_.exists(in_work_dir(path)); }
+  platform::FileLock lock(const std::string& path) override { return files_.lock(in_work_dir(path)); }
 
  private:
   platform::SystemFileSystem files_;

@@ -261,7 +261,8 @@ class Form1 final : public ui::Form {
     const config::Entry& entry = config_.entry(level_, row + 1);
     list.clear();
     label(C::Label10).set_caption("");
-    services_.files.replace(launch_file_name, launch_script(entry.path, entry.program));
+    // The outer loop runs the script as this user: it is only ever theirs.
+    services_.files.replace(launch_file_name, launch_script(entry.path, entry.program), platform::Keep::Nothing);
     app().end(0);
   }
 

@@ -130,7 +130,7 @@ void StoredPassword::change(platform::FileSystem& files, std::string_view new_pa
     fail(path, "the password could not be hashed");
   }
   std::string record = std::string(record_start) + crypt_string;
-  files.replace(path, record + "\r\n");
+  files.replace(path, record + "\r\n", platform::Keep::OwnerAndMode);
   value_ = std::move(record);
   path_ = path;
 }

@@ -1,11 +1,15 @@
 #pragma once
 // Files: streamed reads and atomic replacement, behind an interface tests replace.
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -45,6 +49,32 @@ class ByteStream {
   bool at_end_ = false;
 };
 
+// What the new file of a replace takes over from the file it replaces.
+enum class Keep {
+  OwnerAndMode,  // a data file: its owner and mode stay; a new one gets 0666 less the umask
+  Nothing,       // always a new file of the running user with mode 0600
+};
+
+// An advisory lock that every process saving the same file takes; held until
+// it is destroyed. An empty one holds nothing.
+class FileLock {
+ public:
+  FileLock() = default;
+  explicit FileLock(std::function<void()> release) : release_(std::move(release)) {}
+  FileLock(FileLock&& other) noexcept : release_(std::exchange(other.release_, nullptr)) {}
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  FileLock& operator=(FileLock&&) = delete;
+  ~FileLock() {
+    if (release_) release_();
+  }
+
+  bool held() const noexcept { return static_cast<bool>(release_); }
+
+ private:
+  std::function<void()> release_;
+};
+
 // The file operations the system uses.
 class FileSystem {
  public:
@@ -52,19 +82,34 @@ class FileSystem {
   // Opens a file for reading; throws Error ("File not found", ...) naming it.
   virtual ByteStream open_read(const std::string& path) = 0;
   // Replaces the file with contents as one step: afterwards it holds either
-  // the old contents or the new ones, whole. Throws Error on failure.
-  virtual void replace(const std::string& path, std::string_view contents) = 0;
+  // the old contents or the new ones, whole. A file whose mode forbids the
+  // running user to write it is refused, as an in-place write would be.
+  // Throws Error on failure.
+  virtual void replace(const std::string& path, std::string_view contents, Keep keep) = 0;
   // True when the path names an existing file.
   virtual bool exists(const std::string& path) = 0;
+  // Waits a bounded time for the lock of an existing file. Empty when there
+  // is nothing to lock (no such file) or no lock can be had: the caller
+  // then goes on unlocked, as without locks.
+  virtual FileLock lock(const std::string& path) = 0;
 };
 
-// The system calls behind atomic replacement, replaceable to inject faults.
+// The system calls behind reads, locks and atomic replacement, replaceable
+// to inject faults.
 struct FileCalls {
   std::function<int(const char*, int, unsigned)> open;
   std::function<long(int, const void*, std::size_t)> write;
   std::function<int(int)> fsync;
   std::function<int(int)> close;
   std::function<int(const char*, const char*)> rename;
+  std::function<int(int, unsigned)> fchmod;
+  std::function<int(int, unsigned, unsigned)> fchown;
+  std::function<int(const char*, struct stat*)> lstat;
+  std::function<int(int, struct stat*)> fstat;
+  std::function<long(const char*, char*, std::size_t)> readlink;
+  // Whether the effective user may access the file in that mode (W_OK ...).
+  std::function<int(const char*, int)> access;
+  std::function<int(int, int)> flock;
 
   // The operating system's own calls.
   static FileCalls system();
@@ -73,15 +118,22 @@ struct FileCalls {
 // Files of the operating system.
 class SystemFileSystem final : public FileSystem {
  public:
+  static constexpr std::chrono::milliseconds default_lock_wait{5000};
+
   SystemFileSystem();
-  explicit SystemFileSystem(FileCalls calls);
+  explicit SystemFileSystem(FileCalls calls, std::chrono::milliseconds lock_wait = default_lock_wait);
 
   ByteStream open_read(const std::string& path) override;
-  void replace(const std::string& path, std::string_view contents) override;
+  void replace(const std::string& path, std::string_view contents, Keep keep) override;
   bool exists(const std::string& path) override;
+  FileLock lock(const std::string& path) override;
 
  private:
+  std::string resolve(const std::string& path);
+  bool wait_for_lock(int fd, std::chrono::steady_clock::time_point deadline);
+
   FileCalls calls_;
+  std::chrono::milliseconds lock_wait_;
 };
 
 // Reads a whole file into memory (tests and tools).

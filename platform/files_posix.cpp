@@ -1,7 +1,7 @@
-#include "platform/files.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +10,12 @@
 #include <ctime>
 #include <random>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 
 namespace platform {
 
@@ -53,7 +56,8 @@ constexpr std::size_t temporary_suffix_length = 8;
 void remove_stale_temporaries(const std::string& target) {
   const std::string directory = directory_of(target);
   const auto slash = target.rfind('/');
-  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(temporary_infix);
+  const std::string prefix =
+      (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(temporary_infix);
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) return;
   const std::time_t cutoff = std::time(nullptr) - 10 * 60;
@@ -84,22 +88,108 @@ FileCalls FileCalls::system() {
       .fsync = [](int fd) { return ::fsync(fd); },
       .close = [](int fd) { return ::close(fd); },
       .rename = [](const char* from, const char* to) { return ::rename(from, to); },
+      .fchmod = [](int fd, unsigned mode) { return ::fchmod(fd, mode); },
+      .fchown = [](int fd, unsigned uid, unsigned gid) { return ::fchown(fd, uid, gid); },
+      .lstat = [](const char* p, struct stat* info) { return ::lstat(p, info); },
+      .fstat = [](int fd, struct stat* info) { return ::fstat(fd, info); },
+      .readlink = [](const char* p, char* b, std::size_t n) { return static_cast<long>(::readlink(p, b, n)); },
+      .access = [](const char* p, int mode) { return ::faccessat(AT_FDCWD, p, mode, AT_EACCESS); },
+      .flock = [](int fd, int operation) { return ::flock(fd, operation); },
   };
 }
 
-SystemFileSystem::SystemFileSystem() : calls_(FileCalls::system()) {}
-SystemFileSystem::SystemFileSystem(FileCalls calls) : calls_(std::move(calls)) {}
+SystemFileSystem::SystemFileSystem() : SystemFileSystem(FileCalls::system()) {}
+SystemFileSystem::SystemFileSystem(FileCalls calls, std::chrono::milliseconds lock_wait)
+    : calls_(std::move(calls)), lock_wait_(lock_wait) {}
+
+namespace {
+
+constexpr int max_links = 40;  // as the kernel allows in one path
+
+std::string parent_of(const std::string& absolute) {
+  const auto slash = absolute.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : absolute.substr(0, slash);
+}
+
+// The components of a path, last first, to be taken from the back.
+void push_components(std::vector<std::string>& pending, std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) parts.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+// Resolves every link as the kernel's protected-symlinks rule allows: in a
+// sticky directory that everyone may write, a link planted by another user
+// is not followed. The last component may be missing (a file to create).
+std::string SystemFileSystem::resolve(const std::string& path) {
+  std::string resolved = "/";
+  if (!path.starts_with('/')) {
+    char* here = ::getcwd(nullptr, 0);
+    if (here == nullptr) throw_errno(errno, path);
+    resolved = here;
+    std::free(here);
+  }
+  std::vector<std::string> pending;
+  push_components(pending, path);
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      resolved = parent_of(resolved);
+      continue;
+    }
+    const std::string candidate = (resolved == "/" ? "" : resolved) + "/" + part;
+    struct stat link {};
+    if (calls_.lstat(candidate.c_str(), &link) != 0) {
+      if (errno == ENOENT && pending.empty()) return candidate;
+      throw_errno(errno, path);
+    }
+    if (!S_ISLNK(link.st_mode)) {
+      resolved = candidate;
+      continue;
+    }
+    if (++links > max_links) throw_errno(ELOOP, path);
+    struct stat directory {};
+    if (calls_.lstat(resolved.c_str(), &directory) != 0) throw_errno(errno, path);
+    const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+    if (shared && link.st_uid != ::geteuid() && link.st_uid != directory.st_uid) throw_errno(EACCES, path);
+    std::string target(PATH_MAX, '\0');
+    const long length = calls_.readlink(candidate.c_str(), target.data(), target.size());
+    if (length < 0) throw_errno(errno, path);
+    if (static_cast<std::size_t>(length) >= target.size()) throw_errno(ENAMETOOLONG, path);
+    target.resize(static_cast<std::size_t>(length));
+    if (target.starts_with('/')) resolved = "/";
+    push_components(pending, target);
+  }
+  return resolved;
+}
 
 ByteStream SystemFileSystem::open_read(const std::string& path) {
+  const std::string target = resolve(path);
   // Non-blocking, so that a named pipe nobody writes to cannot hold the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = calls_.open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd < 0) throw_errno(errno, path);
   struct stat info {};
-  const int status = ::fstat(fd, &info);
+  const int status = calls_.fstat(fd, &info);
   const int error = errno;
   // Only a plain file ends: a pipe may never, a device such as /dev/zero never does.
   if (status != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+    calls_.close(fd);
     throw_errno(status != 0 ? error : EISDIR, path);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -111,35 +201,31 @@ bool SystemFileSystem::exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-void SystemFileSystem::replace(const std::string& path, std::string_view contents) {
+void SystemFileSystem::replace(const std::string& path, std::string_view contents, Keep keep) {
   // A link to the file is kept: the file it names is the one replaced.
-  std::string target = path;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  }
-  // The new file keeps the old one's permissions and owner; a new one gets the usual 0666 & ~umask.
-  unsigned mode = 0666;
+  const std::string target = resolve(path);
   struct stat info {};
-  const bool existed = ::stat(target.c_str(), &info) == 0;
+  const bool existed = calls_.lstat(target.c_str(), &info) == 0;
   if (existed) {
     if (!S_ISREG(info.st_mode)) throw_errno(EISDIR, path);
-    mode = info.st_mode & 07777;
+    // As an in-place write would: a file its mode protects is refused (root writes any).
+    if (calls_.access(target.c_str(), W_OK) != 0) throw_errno(errno, path);
   }
-  const std::string temporary = temporary_name(target);
-  const int fd = calls_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  // Nobody else can open the temporary while it is written: it is new (never
+  // a planted file or link) and only ours until it is whole.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = temporary_name(target);
+    fd = calls_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) throw_errno(errno, path);
   auto fail = [&](int error, bool opened) {
     if (opened) calls_.close(fd);
     ::unlink(temporary.c_str());
     throw_errno(error, path);
   };
-  if (existed) {
-    // Only root may give a file away; for anyone else the owner is already theirs.
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
-      [[maybe_unused]] const int owned = ::fchown(fd, info.st_uid, info.st_gid);
-    ::fchmod(fd, mode);
-  }
   std::size_t done = 0;
   while (done < contents.size()) {
     const long n = calls_.write(fd, contents.data() + done, contents.size() - done);
@@ -151,6 +237,14 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
     done += static_cast<std::size_t>(n);
   }
   if (calls_.fsync(fd) != 0) fail(errno, true);
+  // The final owner and mode only now, with the data written and on disk.
+  if (keep == Keep::OwnerAndMode) {
+    const unsigned mode = existed ? info.st_mode & 07777 : 0666 & ~current_umask();
+    // Only root may give a file away; for anyone else the owner is already theirs.
+    if (existed && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) [[maybe_unused]]
+      const int owned = calls_.fchown(fd, info.st_uid, info.st_gid);
+    if (calls_.fchmod(fd, mode) != 0) fail(errno, true);
+  }
   if (calls_.close(fd) != 0) fail(errno, false);
   if (calls_.rename(temporary.c_str(), target.c_str()) != 0) fail(errno, false);
   remove_stale_temporaries(target);
@@ -159,6 +253,43 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
+  }
+}
+
+FileLock SystemFileSystem::lock(const std::string& path) {
+  std::string target;
+  try {
+    target = resolve(path);
+  } catch (const Error&) {
+    return {};  // the read or write that follows reports it
+  }
+  const auto deadline = std::chrono::steady_clock::now() + lock_wait_;
+  for (;;) {
+    // The file itself is locked, so a directory nobody may write needs no lock file.
+    const int fd = calls_.open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
+    if (fd < 0) return {};
+    struct stat locked {};
+    if (calls_.fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) || !wait_for_lock(fd, deadline)) {
+      calls_.close(fd);
+      return {};
+    }
+    // The save that held the lock may have renamed its new file into place:
+    // the lock counts only on the file the name holds now.
+    struct stat now {};
+    if (calls_.lstat(target.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)
+      return FileLock([close = calls_.close, fd] { close(fd); });
+    calls_.close(fd);
+  }
+}
+
+// A lock some process holds past the deadline (stuck, or a hostile reader
+// of the file) does not stop the save: it goes on unlocked.
+bool SystemFileSystem::wait_for_lock(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (calls_.flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

@@ -15,8 +15,7 @@ namespace platform {
 namespace {
 
 [[noreturn]] void fail_start(int error) {
-  throw Error(error == ENOMEM || error == EAGAIN || error == E2BIG ? "Out of memory"
-                                                                   : "Illegal function call");
+  throw Error(error == ENOMEM || error == EAGAIN || error == E2BIG ? "Out of memory" : "Illegal function call");
 }
 
 // Ignores the terminal's interrupt and quit signals while a child runs, as
@@ -54,9 +53,7 @@ std::string SystemCommandInterpreter::program() {
 
 void SystemCommandInterpreter::run_interactive() { run({program()}); }
 
-void SystemCommandInterpreter::run_command(const std::string& line) {
-  run({program(), "-c", line});
-}
+void SystemCommandInterpreter::run_command(const std::string& line) { run({program(), "-c", line}); }
 
 void SystemCommandInterpreter::run(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
@@ -79,7 +76,7 @@ void SystemCommandInterpreter::run(const std::vector<std::string>& arguments) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE}) sigaction(sig, &standard, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE, SIGXFSZ}) sigaction(sig, &standard, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -17,8 +17,12 @@ class MemoryFiles final : public platform::FileSystem {
     if (found == contents.end()) throw platform::Error("File not found", path);
     return platform::ByteStream::from_string(found->second);
   }
-  void replace(const std::string& path, std::string_view bytes) override { contents[path] = std::string(bytes); }
+  void replace(const std::string& path, std::string_view bytes, platform::Keep) override {
+    contents[path] = std::string(bytes);
+  }
   bool exists(const std::string& path) override { return contents.contains(path); }
+  // One process holds these files: nobody else to keep out.
+  platform::FileLock lock(const std::string&) override { return {}; }
 
   std::map<std::string, std::string> contents;
 };
