@@ -94,14 +94,16 @@ class RandomWalk(support.Case):
     def test_random_keys_and_resizes_never_break_it(self):
         # Runs end by a launch or Exit (status 0); one still running at the
         # end of its keys must end by SIGTERM. Programs the walk starts
-        # (shell, format) are /bin/true.
+        # (shell, format) are /bin/true. The terminal does not echo, so keys
+        # typed while such a program has it never show: all the screen gets
+        # is the program's own output.
         ends = {}
         for seed in (1, 2, 3):
             rng = random.Random(seed)
             typed = 0
             while typed < 2000:
                 self.scratch.standard()
-                session = self.run_session(env={"COMSPEC": "/bin/true", "SHELL": "/bin/true"})
+                session = self.run_session(env={"COMSPEC": "/bin/true", "SHELL": "/bin/true"}, echo=False)
                 self.wait_main(session)
                 while typed < 2000 and session.poll() is None:
                     key = rng.choice(WALK_KEYS)

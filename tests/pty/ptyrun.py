@@ -494,10 +494,14 @@ class Session:
     locale, other LC_ variables, COLUMNS and LINES removed). stderr="pipe"
     records standard error apart, "pty" sends it to the terminal too.
     block_signals is a set of signals blocked in the program from its start.
+    claimed_size, (cols, rows), is the size the pty reports when it is not
+    the one the emulated screen has (a terminal that claims an absurd size).
+    echo=False starts the terminal without echo, so that keys typed while
+    the program has given the terminal to a child never show on the screen.
     """
 
     def __init__(self, argv, cwd, cols=80, rows=24, term="xterm-256color", locale="C.UTF-8",
-                 env=None, stderr="pipe", encoding=None, block_signals=()):
+                 env=None, stderr="pipe", encoding=None, block_signals=(), claimed_size=None, echo=True):
         self.argv = list(argv)
         self.started_at = time.monotonic()
         self.output = bytearray()
@@ -524,7 +528,12 @@ class Session:
                 environment[key] = value
 
         self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        kernel_cols, kernel_rows = claimed_size or (cols, rows)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", kernel_rows, kernel_cols, 0, 0))
+        if not echo:
+            modes = termios.tcgetattr(slave)
+            modes[3] &= ~termios.ECHO
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
         self.initial_modes = termios.tcgetattr(slave)
         self.final_modes = None
         blocked = set(block_signals)
@@ -632,8 +641,17 @@ class Session:
     def resize(self, cols, rows):
         """Resizes the terminal; the kernel sends SIGWINCH to the program."""
         with self._cond:
-            fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+            self.claim_size(cols, rows)
             self.screen.resize(max(cols, 1), max(rows, 1))
+
+    def claim_size(self, cols, rows):
+        """Makes the pty report a size (and signal it) while the emulated
+        screen keeps its own."""
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
+    def modes(self):
+        """The terminal's modes now, as termios.tcgetattr gives them."""
+        return termios.tcgetattr(self.master)
 
     def kill(self, number):
         os.kill(self.pid, number)

@@ -3,6 +3,7 @@
 import os
 import signal
 import tempfile
+import time
 import unittest
 
 import ptyrun
@@ -62,6 +63,18 @@ class Harness(unittest.TestCase):
         session.wait(10)
         self.assertEqual(bytes(session.output).split(b"\r\n")[:3], [b"7 33", b"vt100 C C", b"/"])
         self.assertEqual(os.path.basename(session.argv[0]), "sh")
+
+    def test_claims_a_size_and_turns_echo_off_as_asked(self):
+        typed_while_running = "/bin/sh -c 'stty size; sleep 0.5'"
+        for echo in (True, False):
+            session = ptyrun.Session(["/bin/sh", "-c", typed_while_running], cwd="/", cols=20, rows=5,
+                                     claimed_size=(5000, 4000), echo=echo)
+            time.sleep(0.2)
+            session.send(b"\xff")
+            session.wait(10)
+            self.assertEqual(bytes(session.output).split(b"\r\n")[0], b"4000 5000")
+            self.assertEqual((session.screen.cols, session.screen.rows), (20, 5))
+            self.assertEqual(b"\xff" in session.output, echo, "echo=%s" % echo)
 
 
 if __name__ == "__main__":
