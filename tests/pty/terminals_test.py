@@ -125,6 +125,35 @@ class Terminals(support.Case):
         self.wait_screen(session, placed(form, 80, 24), 80, 24, "the form drawn whole after 300 resizes")
         self.exit_by_f3(session)
 
+    def test_enormous_terminals(self):
+        # Refused at the start with a clear message, whether the kernel or LINES claims the size.
+        for cols, rows, env in ((5000, 5000, None), (80, 40000, None), (65535, 1, None),
+                                (80, 24, {"LINES": "40000"})):
+            with self.subTest(start="%dx%d %s" % (cols, rows, env or "")):
+                session = self.start(claimed_size=(cols, rows), env=env)
+                self.assert_ended(session, status=255)
+                claimed = (cols, 40000) if env else (cols, rows)
+                message = bytes(session.stderr).decode("utf-8", "replace")
+                self.assertIn("The terminal is too large: %d x %d cells" % claimed, message)
+                self.assertNotIn("cannot be used", message)
+                self.assertEqual(bytes(session.output), b"", "a refused start wrote to the terminal")
+        # Grown to them while it runs, it draws within its bound: alive, and small.
+        (form,) = self.reference_forms()
+        session = self.start(cols=80, rows=24)
+        self.wait_main(session)
+        session.settle()
+        before = session.proc_status("VmHWM")
+        for cols, rows in ((5000, 5000), (80, 40000), (65535, 1), (32768, 32768)):
+            session.claim_size(cols, rows)
+            session.settle(0.3, timeout=30 * SLOW)
+            self.assertIsNone(session.poll(), "ended on a resize to %dx%d\n%s" % (cols, rows, session.describe()))
+        grown = session.proc_status("VmHWM") - before
+        print("enormous resizes: VmHWM grew by %d kB" % grown)
+        self.assertLess(grown, 160 * 1024 * SLOW, "memory taken for an enormous terminal")
+        session.resize(80, 24)
+        self.wait_screen(session, placed(form, 80, 24), 80, 24, "the whole form back at 80x24")
+        self.exit_by_f3(session)
+
     def test_resize_while_a_menu_is_open(self):
         session = self.start(cols=80, rows=24)
         self.wait_main(session)

@@ -26,33 +26,56 @@ namespace {
 // Signals that ask the program to end; each becomes Event::signal. SIGINT and
 // SIGQUIT cannot come from the keyboard in raw mode, but may be sent.
 constexpr std::array<int, 4> ending_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals the loop follows: a resize, a stop, a continue after any stop.
+constexpr std::array<int, 3> followed_signals = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // Signal handlers are process-wide: so is their state.
 int signal_pipe[2] = {-1, -1};
 std::array<struct sigaction, ending_signals.size()> previous_ending{};
-struct sigaction previous_winch {};
+std::array<struct sigaction, followed_signals.size()> previous_followed{};
 struct sigaction previous_pipe {};
+bool stops_followed = false;  // false when the program was started with stops ignored
+// Set while another program has the terminal: a stop then stops at once, and
+// the terminal is taken back only once that program has ended.
+volatile sig_atomic_t screen_away = 0;
 
-// Wakes poll() by the self-pipe, so no signal is lost between a check and a wait.
-void on_signal(int number, siginfo_t* info, void* context) {
+// Stops the process as the stop signal's default would, and carries on here
+// when it is continued. Only async-signal-safe calls.
+void stop_process() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &standard, &ours);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t before;
+  ::sigprocmask(SIG_UNBLOCK, &stop, &before);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+// Wakes poll() by the self-pipe, so no signal is lost between a check and a
+// wait. While the screen is away, a stop is carried out here and now (the
+// loop is not running) and the continue needs nothing: the return takes the
+// terminal back.
+void on_signal(int number) {
   const int saved = errno;
-  if (number == SIGWINCH) {
-    // curses' own handler notes the new size; it then reports KEY_RESIZE.
-    if ((previous_winch.sa_flags & SA_SIGINFO) != 0 && previous_winch.sa_sigaction != nullptr)
-      previous_winch.sa_sigaction(number, info, context);
-    else if (previous_winch.sa_handler != SIG_DFL && previous_winch.sa_handler != SIG_IGN &&
-             previous_winch.sa_handler != nullptr)
-      previous_winch.sa_handler(number);
+  if (screen_away != 0 && number == SIGTSTP) {
+    stop_process();
+  } else if (screen_away == 0 || number != SIGCONT) {
+    const auto byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const auto written = ::write(signal_pipe[1], &byte, 1);
   }
-  const auto byte = static_cast<unsigned char>(number);
-  [[maybe_unused]] const auto written = ::write(signal_pipe[1], &byte, 1);
   errno = saved;
 }
 
 void catch_signal(int number, int flags, struct sigaction* previous) {
   struct sigaction action {};
-  action.sa_sigaction = on_signal;
-  action.sa_flags = SA_SIGINFO | flags;
+  action.sa_handler = on_signal;
+  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   ::sigaction(number, &action, previous);
 }
@@ -105,13 +128,20 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     if (::pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) platform::throw_errno(errno, {});
     // Installed before curses starts, so that it leaves these signals to us.
     for (std::size_t i = 0; i < ending_signals.size(); ++i) catch_signal(ending_signals[i], 0, &previous_ending[i]);
+    struct sigaction stop {};
+    ::sigaction(SIGTSTP, nullptr, &stop);
+    stops_followed = stop.sa_handler != SIG_IGN;
+    for (std::size_t i = 0; i < followed_signals.size(); ++i)
+      if (followed_signals[i] != SIGTSTP || stops_followed)
+        catch_signal(followed_signals[i], SA_RESTART, &previous_followed[i]);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &previous_pipe);
 
-    const int in = ::dup(input_fd);
-    const int out = ::dup(output_fd);
+    // Our own descriptors, closed in every program we start.
+    const int in = ::fcntl(input_fd, F_DUPFD_CLOEXEC, 0);
+    const int out = ::fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
     in_ = in < 0 ? nullptr : ::fdopen(in, "r");
     out_ = out < 0 ? nullptr : ::fdopen(out, "w");
     if (in_ == nullptr || out_ == nullptr) {
@@ -122,8 +152,9 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     screen_ = ::newterm(std::getenv("TERM"), out_, in_);
     if (screen_ == nullptr) throw platform::Error("Terminal type cannot be used");
     ::set_term(screen_);
-    // After newterm, which has put curses' resize handler in place.
-    catch_signal(SIGWINCH, SA_RESTART, &previous_winch);
+    // Ours again, should curses have put its own handlers in place.
+    for (int number : followed_signals)
+      if (number != SIGTSTP || stops_followed) catch_signal(number, SA_RESTART, nullptr);
 
     ::raw();  // Ctrl-C, Ctrl-Z, Ctrl-S are ordinary keys
     ::noecho();
@@ -145,7 +176,10 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
       // colour codes at all, so a clock tick sends little more than its digits.
       if (colors_ > 0) ::assume_default_colors(COLOR_BLACK, COLOR_RED);
     }
-    ::mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+    // Every report of the buttons is an event to curses, and drain() keeps the
+    // presses of the first: after a report that is no event of its mask,
+    // curses waits for more input, however long, even without delay.
+    ::mousemask(ALL_MOUSE_EVENTS, nullptr);
     ::mouseinterval(0);
   } catch (...) {
     shutdown();
@@ -162,7 +196,6 @@ void NcursesTerminal::shutdown() {
     input_pad = nullptr;
     ::delscreen(screen_);
     screen_ = nullptr;
-    ::sigaction(SIGWINCH, &previous_winch, nullptr);
   }
   if (out_ != nullptr) std::fclose(out_);
   if (in_ != nullptr) std::fclose(in_);
@@ -170,6 +203,10 @@ void NcursesTerminal::shutdown() {
   if (signal_pipe[0] >= 0) {
     for (std::size_t i = 0; i < ending_signals.size(); ++i)
       ::sigaction(ending_signals[i], &previous_ending[i], nullptr);
+    for (std::size_t i = 0; i < followed_signals.size(); ++i)
+      if (followed_signals[i] != SIGTSTP || stops_followed)
+        ::sigaction(followed_signals[i], &previous_followed[i], nullptr);
+    screen_away = 0;
     ::sigaction(SIGPIPE, &previous_pipe, nullptr);
     ::close(signal_pipe[0]);
     ::close(signal_pipe[1]);
@@ -282,21 +319,68 @@ void NcursesTerminal::poll_input(int timeout_ms) {
 
 bool NcursesTerminal::take_signals() {
   bool resized = false;
+  bool stopped = false;
+  bool continued = false;
   unsigned char bytes[16];
   ssize_t got;
   while ((got = ::read(signal_pipe[0], bytes, sizeof bytes)) > 0)
     for (ssize_t i = 0; i < got; ++i) {
       if (bytes[i] == SIGWINCH)
         resized = true;
+      else if (bytes[i] == SIGTSTP)
+        stopped = true;
+      else if (bytes[i] == SIGCONT)
+        continued = true;
       else if (end_signal_ == 0)
         end_signal_ = bytes[i];
     }
+  if (suspended_) return resized;  // resume() takes the terminal back as it finds it
+  if (stopped) {
+    // The screen is put away as for another program, the process stops, and
+    // once continued the terminal is taken back as after one.
+    suspend();
+    stop_process();
+    resume();
+    return true;
+  }
+  if (continued) {
+    // Stopped by a signal no program can catch: whoever had the terminal
+    // meanwhile may have changed its modes and drawn over the screen.
+    suspend();
+    resume();
+    return true;
+  }
+  if (resized) follow_size();
   return resized;
+}
+
+void NcursesTerminal::follow_size() {
+  winsize real{};
+  if (::ioctl(output_fd_, TIOCGWINSZ, &real) != 0 || real.ws_row == 0 || real.ws_col == 0) return;
+  const int rows = std::min<int>(real.ws_row, largest_side());
+  const int columns = std::min<int>(real.ws_col, largest_side());
+  if (::is_term_resized(rows, columns)) ::resizeterm(rows, columns);  // curses queues KEY_RESIZE for it
+}
+
+void NcursesTerminal::take_foreground() {
+  if (!foreground_) return;
+  const pid_t group = ::getpgrp();
+  if (::tcgetpgrp(output_fd_) == group) return;
+  // A program with job control that was killed leaves its own group in the
+  // foreground; taking it back from the background needs SIGTTOU held off.
+  sigset_t hold;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &hold, &before);
+  ::tcsetpgrp(output_fd_, group);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 int NcursesTerminal::drain() {
   std::vector<ncurses::Input> batch;
-  for (;;) {
+  int reads = 0;
+  for (;; ++reads) {
     wint_t ch = 0;
     const int got = ::wget_wch(input_pad, &ch);
     if (got == ERR) break;
@@ -306,6 +390,8 @@ int NcursesTerminal::drain() {
       repaint_ = true;
       batch.push_back({.kind = ncurses::Input::Kind::Resize, .x = COLS, .y = LINES});
     } else if (ch == KEY_MOUSE) {
+      // Releases (also of a press handled before the screen was away), other
+      // buttons and the wheel are dropped.
       MEVENT mouse{};
       if (::getmouse(&mouse) == OK && (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0)
         batch.push_back({.kind = ncurses::Input::Kind::Click, .x = mouse.x, .y = mouse.y});
@@ -314,26 +400,27 @@ int NcursesTerminal::drain() {
     }
   }
   for (const Event& event : ncurses::decode(batch)) queue_.push_back(event);
-  return static_cast<int>(batch.size());
+  return reads;
 }
 
 void NcursesTerminal::suspend() {
   if (screen_ == nullptr || suspended_) return;
+  foreground_ = ::tcgetpgrp(output_fd_) == ::getpgrp();
+  screen_away = 1;
   ::endwin();
   suspended_ = true;
 }
 
 void NcursesTerminal::resume() {
   if (screen_ == nullptr || !suspended_) return;
+  take_foreground();
+  // From here a stop goes through the loop, which puts the screen away first.
+  screen_away = 0;
   // The next doupdate() takes the screen back; clearok makes it repaint all of it.
   ::reset_prog_mode();
-  // A shell in its own process group takes the resize signals meant for us.
-  winsize real{};
-  if (::ioctl(output_fd_, TIOCGWINSZ, &real) == 0 && real.ws_row > 0 && real.ws_col > 0 &&
-      ::is_term_resized(real.ws_row, real.ws_col)) {
-    ::resizeterm(real.ws_row, real.ws_col);
-    drain();  // curses queues KEY_RESIZE for it
-  }
+  // A program in its own process group takes the resize signals meant for us.
+  follow_size();
+  drain();  // without waiting: what was typed meanwhile, and the KEY_RESIZE of a new size
   ::clearok(curscr, TRUE);
   repaint_ = true;
   cursor_visible_.reset();

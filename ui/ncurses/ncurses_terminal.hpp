@@ -29,6 +29,10 @@ class NcursesTerminal final : public Terminal {
   // Checks that the descriptors are a terminal curses can drive, writing
   // nothing; throws platform::Error when they are not.
   static void check_usable(int input_fd, int output_fd);
+  // The most rows and columns drawn: beyond it curses' short coordinates
+  // overflow and its buffers take gigabytes. A start on a larger terminal is
+  // refused; a terminal resized beyond it shows its top-left part.
+  static constexpr int largest_side() { return 1000; }
 
   // The signal that asked the program to end (0 while none has).
   int end_signal() const noexcept { return end_signal_; }
@@ -51,8 +55,15 @@ class NcursesTerminal final : public Terminal {
   // Reads everything curses can give without waiting into the queue;
   // returns how many reads there were.
   int drain();
-  // Reads the signals noted since the last call; true when the size changed.
+  // Acts on the signals noted since the last call; true when the size may
+  // have changed.
   bool take_signals();
+  // Takes the terminal's size, within the largest drawn; a change is queued
+  // as a resize.
+  void follow_size();
+  // Makes our process group the terminal's foreground again, if it was
+  // before the screen was put away.
+  void take_foreground();
   void draw_cell(int x, int y, const Cell& cell);
   short pair_for(short fore, short back);
 
@@ -73,6 +84,7 @@ class NcursesTerminal final : public Terminal {
   std::optional<bool> cursor_visible_;
   bool repaint_ = true;
   bool suspended_ = false;
+  bool foreground_ = false;  // our process group had the terminal when the screen was put away
 
   std::deque<Event> queue_;
   int end_signal_ = 0;

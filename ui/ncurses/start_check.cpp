@@ -2,10 +2,12 @@
 // description only, so a refusal leaves the terminal untouched. Kept apart
 // because <term.h> defines macros with everyday names (lines, columns, ...).
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <term.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -47,6 +49,24 @@ bool description_exists(const std::string& name) {
   return false;
 }
 
+// The terminal's size as curses will take it at the start: the kernel's,
+// unless LINES or COLUMNS say otherwise.
+Size starting_size(int fd) {
+  Size size{0, 0};
+  winsize real{};
+  if (::ioctl(fd, TIOCGWINSZ, &real) == 0) size = Size{real.ws_col, real.ws_row};
+  auto from_environment = [](const char* name, int& side) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return;
+    char* end = nullptr;
+    const long number = std::strtol(value, &end, 10);
+    if (*end == '\0' && number > 0) side = number > INT_MAX ? INT_MAX : static_cast<int>(number);
+  };
+  from_environment("COLUMNS", size.width);
+  from_environment("LINES", size.height);
+  return size;
+}
+
 [[noreturn]] void refuse(const std::string& term, const std::string& why) {
   throw platform::Error("Terminal type '" + term + "' cannot be used: " + why, {}, hint);
 }
@@ -59,6 +79,14 @@ void NcursesTerminal::check_usable(int input_fd, int output_fd) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
     throw platform::Error("The terminal type is not known: TERM is not set", {}, hint);
+  const Size size = starting_size(output_fd);
+  const int most = largest_side();
+  if (size.width > most || size.height > most) {
+    throw platform::Error(
+        "The terminal is too large: " + std::to_string(size.width) + " x " + std::to_string(size.height) + " cells", {},
+        "at most " + std::to_string(most) + " x " + std::to_string(most) +
+            " cells are drawn; make the window smaller and start again");
+  }
   const std::string name = term;
   int status = 0;
   if (::setupterm(term, output_fd, &status) != OK) {
