@@ -95,7 +95,7 @@ class LoginShell(support.Case):
         shell.send(b"echo status=$?\r")
         shell.wait_for("status=0", 5 * SLOW)
 
-    def test_a_stop_while_a_program_runs_takes_the_terminal_back_only_after_it(self):
+    def test_stop_while_a_program_runs_takes_the_terminal_back_only_after_it(self):
         shell, zmenu = self.start("/bin/cat")
         shell.send(ptyrun.F4)
         cat = only_child(zmenu)
@@ -115,7 +115,7 @@ class LoginShell(support.Case):
         shell.wait_for(main_drawn, 5 * SLOW, "the main screen after cat")
         self.exit_to_the_shell(shell, zmenu)
 
-    def test_b_a_stop_and_continue_sets_the_modes_again_and_redraws(self):
+    def test_stop_and_continue_sets_the_modes_again_and_redraws(self):
         for number in (signal.SIGSTOP, signal.SIGTSTP):
             with self.subTest(signal=signal.Signals(number).name):
                 shell, zmenu = self.start("/bin/true")
@@ -132,7 +132,7 @@ class LoginShell(support.Case):
                 shell.wait_for(" M A I N  M E N U", 5 * SLOW)
                 self.exit_to_the_shell(shell, zmenu)
 
-    def test_c_a_killed_shell_with_job_control_leaves_zmenu_in_the_foreground(self):
+    def test_killed_shell_with_job_control_leaves_zmenu_in_the_foreground(self):
         inner = executable(self.scratch, "inner.sh",
                            "#!/bin/sh\nPS1='inner$ ' exec bash --norc --noprofile --noediting -i\n")
         shell, zmenu = self.start(inner)
