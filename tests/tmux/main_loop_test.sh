@@ -158,6 +158,17 @@ LOOP_LOCALE=C.UTF-8
 check "cp850: the C locale takes the bytes" [ "$(cat "$work/bj"$'\x94'"rn/bytes.txt" 2>/dev/null)" = "caf"$'\x82' ]
 check "cp850: the C locale shows high bytes as \\x" grep -qF "$work/n\\x94\" does not exist" "$err"
 
+# Where iconv cannot convert (here: it always fails), a text in plain ASCII
+# still runs, and one with other bytes is reported and not run.
+mkdir -p "$work/noiconv"
+printf '#!/bin/sh\nexit 1\n' > "$work/noiconv/iconv"
+chmod +x "$work/noiconv/iconv"
+PATH="$work/noiconv:$PATH" run_loop noiconv "launch${T}.${T}touch ascii" \
+  "raw${T}@ECHO OFF\\r\\n/\\r\\ncd $work/bj\\0224rn\\r\\ntouch \\0202\\r\\n" "exit"
+check "no iconv: an ASCII entry runs" [ -e "$home/ascii" ]
+check "no iconv: other bytes are reported" grep -qF "bj\x94rn\" or program \"touch \x82\" has characters that UTF-8 cannot hold" "$err"
+check "no iconv: and not run" [ -z "$(find "$work" -name $'\x82' -o -name 'é')" ]
+
 # Any status but 0 stops the loop with that status, also after launches;
 # zmenu ended by SIGINT or SIGQUIT is started again.
 run_loop broken "launch${T}.${T}touch one" "signal${T}INT" "signal${T}QUIT" "fail${T}255" "exit"
