@@ -96,9 +96,19 @@ class LoginShell(support.Case):
         shell.wait_for("status=0", 5 * SLOW)
 
     def test_stop_while_a_program_runs_takes_the_terminal_back_only_after_it(self):
-        shell, zmenu = self.start("/bin/cat")
-        shell.send(ptyrun.F4)
-        cat = only_child(zmenu)
+        cat = executable(self.scratch, "cat.sh", "#!/bin/sh\nexec cat\n")
+        for way in ("shell", "format"):
+            with self.subTest(started_by=way):
+                shell, zmenu = self.start(cat)
+                if way == "shell":
+                    shell.send(ptyrun.F4)
+                else:
+                    shell.keys(ptyrun.alt("d"), b"f")
+                    shell.wait_for("Floppy Disk Format", 5 * SLOW)
+                    shell.send(b"\x1b[<0;32;19M\x1b[<0;32;19m")  # a click on OK
+                self.stop_and_go_on_while_cat_runs(shell, zmenu, only_child(zmenu))
+
+    def stop_and_go_on_while_cat_runs(self, shell, zmenu, cat):
         shell.wait_for(lambda screen: not screen.alternate, 5 * SLOW, "the screen put away for cat")
         shell.send(b"\x1a")  # Ctrl-Z, to the program that has the terminal
         shell.wait_for("Stopped", 5 * SLOW)
