@@ -117,7 +117,8 @@ bool locale_is_utf8() { return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0
 }  // namespace
 
 NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
-  std::setlocale(LC_ALL, "");
+  // Only the character set matters here; loading every category costs a file each.
+  std::setlocale(LC_CTYPE, "");
   check_usable(input_fd, output_fd);
   if (signal_pipe[0] >= 0) throw platform::Error("Illegal function call", {}, "the terminal is already in use");
   try {
@@ -181,6 +182,11 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     // curses waits for more input, however long, even without delay.
     ::mousemask(ALL_MOUSE_EVENTS, nullptr);
     ::mouseinterval(0);
+    // Until its first endwin, curses sends its output at every cursor move, so a
+    // frame went out in dozens of writes. Put away and taken back before anything
+    // is drawn, it sends each frame in as few writes as its buffer allows.
+    ::endwin();
+    ::reset_prog_mode();
   } catch (...) {
     shutdown();
     throw;

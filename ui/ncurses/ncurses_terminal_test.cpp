@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -197,6 +198,28 @@ TEST_F(NcursesTerminalTest, PresentSendsOnlyWhatChanged) {
   EXPECT_NE(moved.find("\x1b[?25h"), std::string::npos) << moved;
   terminal_->present(screen, {5, 6, true});
   EXPECT_EQ(pty_.output(), "");
+}
+
+// Write system calls this process has made so far.
+long writes_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
+TEST_F(NcursesTerminalTest, AFrameGoesOutInAFewWritesNotOnePerCursorMove) {
+  start();
+  // Text scattered over every row: dozens of cursor moves.
+  Screen screen = sample();
+  for (int y = 0; y < 25; ++y) screen.text(20 + 2 * y, y, "x", {Color::Black, Color::Red});
+  const long before = writes_so_far();
+  ASSERT_GE(before, 0) << "no /proc/self/io";
+  terminal_->present(screen, {2, 3, false});
+  EXPECT_LE(writes_so_far() - before, 4);
+  EXPECT_NE(pty_.output().find("Main menu"), std::string::npos);
 }
 
 TEST_F(NcursesTerminalTest, AClockTickInTheFormsColoursSendsNoColourCodes) {
@@ -392,6 +415,15 @@ TEST_F(NcursesTerminalTest, SuspendRestoresTheModesAndResumeRepaints) {
   const std::string back = pty_.output();
   EXPECT_NE(back.find("\x1b[?1049h"), std::string::npos);
   EXPECT_NE(back.find("Main menu"), std::string::npos);  // all of it, though nothing changed
+}
+
+TEST_F(NcursesTerminalTest, ShutdownBeforeAnyFrameGivesTheTerminalBack) {
+  const termios before = pty_.modes();
+  start();
+  EXPECT_FALSE(same_modes(pty_.modes(), before));  // raw from the start, not only from the first frame
+  terminal_->shutdown();
+  EXPECT_TRUE(same_modes(pty_.modes(), before));
+  EXPECT_NE(pty_.output().find("\x1b[?1049l"), std::string::npos);
 }
 
 TEST_F(NcursesTerminalTest, ShutdownGivesTheTerminalBackOnce) {
