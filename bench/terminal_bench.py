@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Measures the real zmenu binary in a pseudo-terminal, side by side with
-`dialog --menu`: start-up time to the first complete screen, idle output,
-idle CPU and wake-ups, peak memory, and the delay of Escape.
+`dialog --menu`: start-up time to the first complete screen, the way back to
+the menu through zmenu-loop, idle output, idle CPU and wake-ups, how late the
+clock changes after the second, peak memory, the delay of Escape, and many
+idle sessions side by side.
 
 Standard library only. Run by hand: python3 bench/terminal_bench.py [build/zmenu]
 """
@@ -9,8 +11,10 @@ Standard library only. Run by hand: python3 bench/terminal_bench.py [build/zmenu
 import argparse
 import codecs
 import fcntl
+import math
 import os
 import re
+import resource
 import select
 import shutil
 import signal
@@ -26,11 +30,17 @@ ESC = b"\x1b"
 F3 = b"\x1bOR"  # xterm-256color's kf3
 
 # Goals for zmenu (the comparison column shows dialog's figure beside them).
-GOAL_IDLE_BYTES = 25.0  # bytes/s: the clock's changed digits only
-GOAL_IDLE_CPU = 0.2  # % of one core
-GOAL_WAKEUPS = 18.2  # /s: one per clock tick
+GOAL_START_RATIO = 0.8  # start to first screen, of dialog's median
+GOAL_BACK_MS = 7.0  # from the Enter that launches `true` to the next main screen
+GOAL_IDLE_BYTES = 20.0  # bytes/s: the clock's changed digits only
+GOAL_IDLE_CPU = 0.01  # % of one core
+GOAL_WAKEUPS = 1.05  # voluntary /s: one per change of the displayed second
+GOAL_CLOCK_MS = 5.0  # the time label changes at most this long after the second
 GOAL_PEAK_KIB = 4 * 1024
 GOAL_ESCAPE_MS = 50.0
+GOAL_SESSIONS = 500  # at this many idle sessions side by side:
+GOAL_SESSIONS_CORES = 0.05  # total CPU, in cores
+GOAL_SESSIONS_WAKEUPS = 600.0  # total wake-ups /s
 
 # DEC special graphics (ESC ( 0), in case a program draws lines with it.
 DEC_GRAPHICS = dict(zip("jklmnqtuvwx`afg~", "┘┐┌└┼─├┤┴┬│◆▒°±·"))
@@ -295,7 +305,7 @@ class Screen:
 class Proc:
     """One program running in its own pseudo-terminal of COLS x ROWS."""
 
-    def __init__(self, argv, cwd, env):
+    def __init__(self, argv, cwd, env, pidfd=True):
         master, slave = os.openpty()
         fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         self.start = time.monotonic()
@@ -316,17 +326,19 @@ class Proc:
             os._exit(127)
         os.close(slave)
         self.pid, self.fd = pid, master
-        self.pidfd = os.pidfd_open(pid) if hasattr(os, "pidfd_open") else None
+        self.pidfd = os.pidfd_open(pid) if pidfd and hasattr(os, "pidfd_open") else None
         self.screen = Screen()
         self.total = 0
         self.status = None
         self.eof = False
         self.log = []  # (time, bytes) of every read, kept when asked for
 
-    def read_for(self, timeout, until=None, keep=False):
+    def read_for(self, timeout, until=None, keep=False, watch=None):
         """Reads the program's output for at most `timeout` seconds, or until
         `until(screen)` holds after a read; returns the time of that read, or
-        None. Ends early, returning None, when the program has exited."""
+        None. Ends early, returning None, when the program has exited.
+        `watch(wall, screen)` sees the screen after every read, with the wall
+        clock's time of that read."""
         deadline = time.monotonic() + timeout
         while True:
             left = deadline - time.monotonic()
@@ -337,6 +349,7 @@ class Proc:
                 fds.append(self.pidfd)
             ready, _, _ = select.select(fds, [], [], left)
             now = time.monotonic()
+            wall = time.time()
             if self.fd in ready:
                 try:
                     data = os.read(self.fd, 65536)
@@ -349,6 +362,8 @@ class Proc:
                     if keep:
                         self.log.append((now, data))
                     self.screen.feed(data)
+                    if watch is not None:
+                        watch(wall, self.screen)
                     if until is not None and until(self.screen):
                         return now
                     continue
@@ -446,6 +461,44 @@ def proc_stat(pid):
     invol = int(status["nonvoluntary_ctxt_switches"])
     hwm = int(status["VmHWM"].split()[0])
     return {"cpu": cpu, "oncpu_ns": oncpu_ns, "vol": vol, "invol": invol, "hwm_kib": hwm}
+
+
+def pss_kib(pid):
+    """Proportional set size in KiB: the private pages plus each shared page
+    divided by the number of processes that map it."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+class ClockWatch:
+    """Notes, for each change of the clock's text on the screen, how long
+    after the wall clock's second boundary the read that brought it came.
+    The boundary is the last one at which the wall clock's seconds were the
+    seconds shown, so a clock a whole second late counts as a second late."""
+
+    def __init__(self):
+        self.shown = None
+        self.late = []  # seconds after the boundary, one per change
+
+    def __call__(self, wall, screen):
+        for row in screen.text():
+            found = CLOCK.search(row)
+            if found:
+                break
+        else:
+            return
+        text = found.group(0)
+        if self.shown is not None and text != self.shown:
+            seconds = int(text.split(":")[2][:2])
+            behind = (int(wall) % 60 - seconds) % 60
+            self.late.append(wall - (math.floor(wall) - behind))
+        self.shown = text
 
 
 # -- the two programs -----------------------------------------------------
@@ -594,9 +647,10 @@ def tail(proc):
     return " | ".join(rows[-3:])[:200] or "(nothing drawn)"
 
 
-def idle_and_escape(prog, env, idle_s, escapes, show_idle):
-    """One long run: first frame, an idle window, the Escape delay, peak
-    memory. Returns a dict of figures (missing keys for what failed)."""
+def idle_and_escape(prog, env, idle_s, escapes, show_idle, clock_changes):
+    """One long run: first frame, an idle window, the clock's lateness, the
+    Escape delay, peak memory. Returns a dict of figures (missing keys for
+    what failed)."""
     out = {}
     proc = Proc(prog.argv(), prog.dir, env)
     try:
@@ -606,8 +660,9 @@ def idle_and_escape(prog, env, idle_s, escapes, show_idle):
         proc.read_for(0.5)  # the rest of the first frame
         before_bytes = proc.total
         proc.log = []
+        watch = ClockWatch() if isinstance(prog, Zmenu) else None
         s0, t0 = proc_stat(proc.pid), time.monotonic()
-        proc.read_for(idle_s, keep=True)
+        proc.read_for(idle_s, keep=True, watch=watch)
         s1, t1 = proc_stat(proc.pid), time.monotonic()
         span = t1 - t0
         out["idle_bytes"] = (proc.total - before_bytes) / span
@@ -622,6 +677,13 @@ def idle_and_escape(prog, env, idle_s, escapes, show_idle):
             print(f"\n{prog.label}: output in the idle window ({len(proc.log)} reads):")
             for at, data in proc.log[:show_idle]:
                 print(f"  +{at - t0:7.3f} s  {len(data):4d} B  {data!r}")
+        if watch is not None:
+            # More changes than the idle window held, if asked for.
+            left = clock_changes - len(watch.late)
+            if left > 0:
+                proc.read_for(left + 2.0, until=lambda _: len(watch.late) >= clock_changes, watch=watch)
+            if watch.late:
+                out["clock_late"] = watch.late[:clock_changes] if clock_changes > 0 else watch.late
 
         if isinstance(prog, Zmenu):
             delays = []
@@ -658,6 +720,125 @@ def idle_and_escape(prog, env, idle_s, escapes, show_idle):
         return out
     finally:
         proc.close()
+
+
+def loop_fixture(zmenu, scratch):
+    """A copy of zmenu's fixture whose first entry of the first menu runs
+    `true` in /: the cheapest program the outer loop can carry out."""
+    path = os.path.join(scratch, "loop")
+    os.makedirs(path)
+    for name in ("menu.cfg", "menuio.dat"):
+        shutil.copyfile(os.path.join(zmenu.dir, name), os.path.join(path, name))
+    with open(os.path.join(path, "menu.cfg"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[5 + 1 + 10] = b'"/"'  # menu 1, entry 1: its path
+    lines[5 + 1 + 20] = b'"true"'  # and its program
+    with open(os.path.join(path, "menu.cfg"), "wb") as f:
+        f.write(b"\r\n".join(lines))
+    return path
+
+
+def back_to_menu(zmenu, loop, env, scratch, count):
+    """zmenu-loop with zmenu on its PATH: opens the first menu, launches its
+    first entry (`true`), and times from that Enter to the read that completes
+    the next main screen, `count` times. Returns (times, error)."""
+    directory = loop_fixture(zmenu, scratch)
+    env = dict(env, PATH=os.path.dirname(zmenu.binary) + os.pathsep + env["PATH"])
+    proc = Proc(["/bin/sh", loop], directory, env)
+    times = []
+    try:
+        if proc.read_for(10.0, zmenu.first_frame) is None:
+            return times, f"no first screen from zmenu-loop: {tail(proc)}"
+        for _ in range(count):
+            proc.read_for(0.3)  # settle: the clock's next update is not in the way
+            proc.send(b"\r")
+            if proc.read_for(3.0, zmenu.opened) is None:
+                return times, f"Enter did not open {zmenu.names[0]!r}: {tail(proc)}"
+            proc.read_for(0.3)
+            sent = time.monotonic()
+            proc.send(b"\r")
+            at = proc.read_for(5.0, zmenu.first_frame)
+            if at is None:
+                return times, f"no main screen after the launch: {tail(proc)}"
+            times.append(at - sent)
+        zmenu.quit(proc)
+        if proc.wait_exit(3.0) is None or proc.status != 0:
+            return times, f"F3 did not end zmenu-loop with status 0 (status {proc.status})"
+        return times, None
+    finally:
+        proc.close()
+
+
+def raise_open_files(wanted):
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft != resource.RLIM_INFINITY and soft < wanted:
+        new = wanted if hard == resource.RLIM_INFINITY else min(wanted, hard)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (new, hard))
+
+
+def sessions(prog, env, count, idle_s):
+    """`count` idle sessions side by side, each in its own pty, all drained.
+    Returns totals over the idle window (CPU in cores from schedstat, wake-ups
+    and bytes per second, summed Pss in KiB), or an error text."""
+    raise_open_files(2 * count + 64)
+    procs = []
+    try:
+        for _ in range(count):
+            procs.append(Proc(prog.argv(), prog.dir, env, pidfd=False))
+        by_fd = {p.fd: p for p in procs}
+        poller = select.poll()
+        for p in procs:
+            poller.register(p.fd, select.POLLIN)
+        waiting = set(procs)
+
+        def drain(seconds, check=False):
+            deadline = time.monotonic() + seconds
+            while time.monotonic() < deadline and (waiting or not check):
+                for fd, _ in poller.poll(max(1, int((deadline - time.monotonic()) * 1000))):
+                    p = by_fd[fd]
+                    try:
+                        data = os.read(fd, 65536)
+                    except OSError:
+                        data = b""
+                    if not data:
+                        poller.unregister(fd)
+                        waiting.discard(p)
+                        p.eof = True
+                        continue
+                    p.total += len(data)
+                    if p in waiting:
+                        p.screen.feed(data)
+                        if prog.first_frame(p.screen):
+                            waiting.discard(p)
+
+        drain(60.0, check=True)
+        ready = [p for p in procs if not p.eof and prog.first_frame(p.screen)]
+        if len(ready) != count:
+            return {"error": f"{count - len(ready)} of {count} sessions showed no first screen"}
+        drain(1.0)  # the ends of the first frames
+
+        def sweep():
+            start = time.monotonic()
+            stats = [proc_stat(p.pid) for p in procs]
+            return stats, sum(p.total for p in procs), (start + time.monotonic()) / 2
+
+        s0, b0, t0 = sweep()
+        drain(idle_s)
+        s1, b1, t1 = sweep()
+        span = t1 - t0
+        oncpu = sum(b["oncpu_ns"] - a["oncpu_ns"] for a, b in zip(s0, s1)) if s0[0]["oncpu_ns"] is not None else None
+        vol = sum(b["vol"] - a["vol"] for a, b in zip(s0, s1))
+        invol = sum(b["invol"] - a["invol"] for a, b in zip(s0, s1))
+        return {
+            "cores": None if oncpu is None else oncpu / 1e9 / span,
+            "wakeups": (vol + invol) / span,
+            "wakeups_vol": vol / span,
+            "bytes": (b1 - b0) / span,
+            "pss_kib": sum(pss_kib(p.pid) for p in procs),
+        }
+    finally:
+        for p in procs:
+            p.close()
 
 
 def dialog_escapes(prog, env, count):
@@ -699,19 +880,32 @@ def ratio(a, b):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.dirname(here)
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", nargs="?", default="build/zmenu", help="the zmenu binary (default build/zmenu)")
     parser.add_argument("-n", "--runs", type=int, default=20, help="start-up runs per program (default 20)")
+    parser.add_argument("--backs", type=int, default=20, help="launches of `true` through zmenu-loop (default 20)")
+    parser.add_argument("--loop", default=os.path.join(source, "scripts", "zmenu-loop"), help="the zmenu-loop script")
     parser.add_argument("--idle", type=float, default=10.0, help="idle window in seconds (default 10)")
+    parser.add_argument(
+        "--clock-changes", type=int, default=20, help="changes of the clock timed against the second (default 20)"
+    )
     parser.add_argument("--escapes", type=int, default=10, help="Escape timings per program (default 10)")
+    parser.add_argument(
+        "--sessions",
+        default="1,50,200,500",
+        help="numbers of idle sessions side by side, comma-separated; empty for none (default 1,50,200,500)",
+    )
+    parser.add_argument("--sessions-idle", type=float, default=10.0, help="idle window of each sessions run (default 10)")
     parser.add_argument(
         "--show-idle", type=int, default=0, metavar="K", help="print the first K reads of each idle window"
     )
     args = parser.parse_args()
+    counts = [int(n) for n in args.sessions.split(",") if n.strip()]
 
     scratch = tempfile.mkdtemp(prefix="zmenu-bench-")
     try:
-        zmenu = Zmenu(args.binary, os.path.dirname(here), scratch)
+        zmenu = Zmenu(args.binary, source, scratch)
         dialog = Dialog(scratch)
         env = child_env()
         progs = []
@@ -724,7 +918,12 @@ def main():
         if not progs:
             return 1
         print(f"terminal {COLS}x{ROWS}, TERM={env['TERM']}, LANG={env['LANG']}; zmenu fixture: {zmenu.fixture}")
-        print(f"{args.runs} start-up runs each, idle window {args.idle:.0f} s, {args.escapes} Escape timings each")
+        print(
+            f"{args.runs} start-up runs each, {args.backs} launches back to the menu, idle window {args.idle:.0f} s,"
+            f" {args.clock_changes} clock changes, {args.escapes} Escape timings each;"
+            f" sessions {','.join(map(str, counts)) or 'none'} idle {args.sessions_idle:.0f} s each;"
+            f" load average {os.getloadavg()[0]:.2f} at the start"
+        )
 
         starts = {p.label: [] for p in progs}
         errors = {p.label: [] for p in progs}
@@ -738,23 +937,43 @@ def main():
                     starts[prog.label].append(result[0])
                     sizes[prog.label].append(result[1])
 
-        figures = {}
+        figures = {p.label: {} for p in progs}
+        if zmenu in progs and args.backs > 0:
+            if os.path.isfile(args.loop):
+                backs, error = back_to_menu(zmenu, args.loop, env, scratch, args.backs)
+                if backs:
+                    figures[zmenu.label]["back"] = backs
+                if error:
+                    figures[zmenu.label]["back_error"] = error
+            else:
+                figures[zmenu.label]["back_error"] = f"no zmenu-loop at {args.loop}"
         for prog in progs:
             if starts[prog.label]:
-                figures[prog.label] = idle_and_escape(prog, env, args.idle, args.escapes, args.show_idle)
-            else:
-                figures[prog.label] = {}
+                figures[prog.label].update(
+                    idle_and_escape(prog, env, args.idle, args.escapes, args.show_idle, args.clock_changes)
+                )
         if dialog in progs and figures[dialog.label].get("escape") and args.escapes > 1:
             figures[dialog.label]["escape"] += dialog_escapes(dialog, env, args.escapes - 1)
+
+        many = {p.label: {} for p in progs}
+        for count in counts:
+            for prog in progs:
+                many[prog.label][count] = sessions(prog, env, count, args.sessions_idle)
 
         for prog in progs:
             for error in dict.fromkeys(errors[prog.label]):
                 print(f"{prog.label}: start-up run failed: {error}")
-            for key in ("error", "escape_error", "quit_error"):
+            for key in ("error", "back_error", "escape_error", "quit_error"):
                 if key in figures[prog.label]:
                     print(f"{prog.label}: {figures[prog.label][key]}")
+            for count, result in many[prog.label].items():
+                if "error" in result:
+                    print(f"{prog.label}: {count} sessions: {result['error']}")
 
         report(progs, starts, sizes, figures)
+        if counts:
+            report_sessions(progs, many, args.sessions_idle)
+        print(f"\nload average {os.getloadavg()[0]:.2f} at the end")
         return 0
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
@@ -778,7 +997,13 @@ def report(progs, starts, sizes, figures):
 
     num = lambda f: (lambda v: "n/a" if v is None else f.format(v))  # noqa: E731
     zs, ds = starts.get("zmenu", []), starts.get("dialog", [])
-    rows.append(("start to first screen, median / min (ms)", fmt_ms(zs), fmt_ms(ds), ratio(med(zs), med(ds)), "", ""))
+    start_ratio = med(zs) / med(ds) if zs and ds else None
+    rows.append(("start to first screen, median / min (ms)", fmt_ms(zs), fmt_ms(ds), ratio(med(zs), med(ds)),
+                 f"<= {GOAL_START_RATIO:g}x", "" if start_ratio is None else
+                 ("met" if start_ratio <= GOAL_START_RATIO else "MISSED")))
+    zback = get(z, "back")
+    rows.append(("back to the menu, median / min (ms)", fmt_ms(zback), "-", "", f"<= {GOAL_BACK_MS:g}",
+                 "" if not zback else ("met" if med(zback) * 1000 <= GOAL_BACK_MS else "MISSED")))
     zf, df = med(sizes.get("zmenu")), med(sizes.get("dialog"))
     row("first screen, median (bytes)", zf, df, num("{:.0f}"), num("{:.0f}"))
     zb, db = get(z, "idle_bytes"), get(d, "idle_bytes")
@@ -792,16 +1017,20 @@ def report(progs, starts, sizes, figures):
     zo, do = get(z, "idle_oncpu"), get(d, "idle_oncpu")
     judge_ticks = zo is None and zc is not None
     row("idle CPU, utime+stime (% of a core)", zc, dc, num("{:.2f}"), num("{:.2f}"),
-        f"< {GOAL_IDLE_CPU:g}" if judge_ticks else "", zc < GOAL_IDLE_CPU if judge_ticks else None)
-    row("idle CPU, schedstat (% of a core)", zo, do, num("{:.3f}"), num("{:.3f}"), f"< {GOAL_IDLE_CPU:g}",
-        None if zo is None else zo < GOAL_IDLE_CPU)
+        f"<= {GOAL_IDLE_CPU:g}" if judge_ticks else "", zc <= GOAL_IDLE_CPU if judge_ticks else None)
+    row("idle CPU, schedstat (% of a core)", zo, do, num("{:.4f}"), num("{:.4f}"), f"<= {GOAL_IDLE_CPU:g}",
+        None if zo is None else zo <= GOAL_IDLE_CPU)
     zk, dk = get(z, "wakeups"), get(d, "wakeups")
-    row("idle wake-ups, vol+invol (/s)", zk, dk, num("{:.1f}"), num("{:.1f}"), f"<= {GOAL_WAKEUPS:g}",
-        None if zk is None else zk <= GOAL_WAKEUPS + 0.05)
+    row("idle wake-ups, vol+invol (/s)", zk, dk, num("{:.2f}"), num("{:.2f}"))
     zv, dv = get(z, "wakeups_vol"), get(d, "wakeups_vol")
-    row("  of which voluntary (/s)", zv, dv, num("{:.2f}"), num("{:.2f}"))
+    row("  of which voluntary (/s)", zv, dv, num("{:.2f}"), num("{:.2f}"), f"<= {GOAL_WAKEUPS:g}",
+        None if zv is None else zv <= GOAL_WAKEUPS)
     zi, di = get(z, "wakeups_invol"), get(d, "wakeups_invol")
     row("  of which involuntary (/s)", zi, di, num("{:.2f}"), num("{:.2f}"))
+    zl = get(z, "clock_late")
+    rows.append((f"clock changed after the second, median / max (ms, {len(zl or [])} changes)",
+                 "n/a" if not zl else f"{med(zl) * 1000:.1f} / {max(zl) * 1000:.1f}", "-", "",
+                 f"<= {GOAL_CLOCK_MS:g}", "" if not zl else ("met" if med(zl) * 1000 <= GOAL_CLOCK_MS else "MISSED")))
     zp, dp = get(z, "peak_kib"), get(d, "peak_kib")
     row("peak memory, VmHWM (KiB)", zp, dp, num("{:d}"), num("{:d}"), f"< {GOAL_PEAK_KIB}",
         None if zp is None else zp < GOAL_PEAK_KIB)
@@ -810,19 +1039,49 @@ def report(progs, starts, sizes, figures):
     rows.append(("Escape to its effect, median / min (ms)", fmt_ms(ze), fmt_ms(de), ratio(zem, med(de) if de else None),
                  f"<= {GOAL_ESCAPE_MS:g}", "" if zem is None else ("met" if zem * 1000 <= GOAL_ESCAPE_MS else "MISSED")))
 
-    header = ("figure", "zmenu", "dialog", "zmenu/dialog", "goal", "")
-    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
-    print()
-    for r in [header, tuple("-" * w for w in widths)] + rows:
-        print("  ".join(str(c).ljust(w) if i == 0 else str(c).rjust(w) for i, (c, w) in enumerate(zip(r, widths))))
-    zv = get(z, "wakeups_vol")
-    if zk is not None and zk > GOAL_WAKEUPS + 0.05 and zv is not None and zv <= GOAL_WAKEUPS + 0.05:
-        print(f"\nwake-ups: the voluntary ones ({zv:.2f}/s, the ends of zmenu's waits) meet the goal; the rest"
-              " are involuntary switches, preemptions that depend on the machine's load.")
+    print_table(("figure", "zmenu", "dialog", "zmenu/dialog", "goal", ""), rows)
     if "zmenu" not in [p.label for p in progs]:
         print("\nzmenu was not measured (see above).")
     if "dialog" not in [p.label for p in progs]:
         print("\ndialog was not measured (see above): install it with apt-get install -y dialog.")
+
+
+def print_table(header, rows):
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
+    print()
+    for r in [header, tuple("-" * w for w in widths)] + rows:
+        print("  ".join(str(c).ljust(w) if i == 0 else str(c).rjust(w) for i, (c, w) in enumerate(zip(r, widths))))
+
+
+def report_sessions(progs, many, idle_s):
+    print(f"\nidle sessions side by side, each in its own pty, all drained; totals over {idle_s:.0f} s")
+    labels = [p.label for p in progs]
+    header = ["sessions"]
+    for label in labels:
+        header += [f"{label} CPU (cores)", "wake-ups/s (vol)", "bytes/s", "Pss (MiB)"]
+    header += ["goal", ""]
+    rows = []
+    for count in sorted({c for label in labels for c in many[label]}):
+        row = [str(count)]
+        verdict, goal = "", ""
+        for label in labels:
+            r = many[label].get(count, {})
+            if "error" in r or not r:
+                row += ["n/a"] * 4
+                continue
+            cores = r["cores"]
+            row += [
+                "n/a" if cores is None else f"{cores:.4f}",
+                f"{r['wakeups']:.1f} ({r['wakeups_vol']:.1f})",
+                f"{r['bytes']:.0f}",
+                f"{r['pss_kib'] / 1024:.1f}",
+            ]
+            if label == "zmenu" and count == GOAL_SESSIONS:
+                goal = f"<= {GOAL_SESSIONS_CORES:g} cores, <= {GOAL_SESSIONS_WAKEUPS:g}/s"
+                met = cores is not None and cores <= GOAL_SESSIONS_CORES and r["wakeups"] <= GOAL_SESSIONS_WAKEUPS
+                verdict = "met" if met else "MISSED"
+        rows.append(tuple(row + [goal, verdict]))
+    print_table(tuple(header), rows)
 
 
 if __name__ == "__main__":
