@@ -196,6 +196,11 @@ check "shape: refused three times" [ "$(grep -c 'not a plain file of yours' "$er
 check "shape: status 0" [ "$status" -eq 0 ]
 run_loop mode "open${T}600" "exit"
 check "shape: a script of mode 0600 runs" [ -e "$home/ran-anyway" ]
+# An empty one is no launch, as the loop leaves a script it has carried out.
+run_loop empty "raw${T}" "launch${T}.${T}touch never"
+check "empty: status 0" [ "$status" -eq 0 ]
+check "empty: the loop ends as after Exit" [ "$(runs)" -eq 1 ]
+check "empty: no message" [ ! -s "$err" ]
 
 # Without a zmenu beside the script, the one on PATH runs.
 mkdir -p "$work/path/home" "$work/path/loop"
