@@ -10,6 +10,7 @@
 #include "config/item_reader.hpp"
 #include "config/text.hpp"
 #include "platform/error.hpp"
+#include "platform/secret.hpp"
 
 namespace password {
 
@@ -33,6 +34,10 @@ constexpr std::array<unsigned char, 256> upper_table = [] {
   for (const auto& [lower, capital] : pairs) table[lower] = static_cast<unsigned char>(capital);
   return table;
 }();
+
+void upper_in_place(std::string& text) {
+  for (char& c : text) c = static_cast<char>(upper_table[static_cast<unsigned char>(c)]);
+}
 
 // Takes the same time whatever bytes differ, so a wrong guess tells nothing
 // about how close it came.
@@ -82,24 +87,34 @@ constexpr const char* damaged_hint = "the password record cannot be checked; rep
 
 std::string upper(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = static_cast<char>(upper_table[static_cast<unsigned char>(c)]);
+  upper_in_place(result);
   return result;
 }
+
+StoredPassword::~StoredPassword() { platform::wipe(value_); }
 
 void StoredPassword::load(platform::FileSystem& files, const std::string& path) {
   platform::ByteStream stream = files.open_read(path);
   config::ItemReader reader(stream);
   std::optional<std::string> item = reader.last();
   if (!item) throw platform::Error("Input past end of file", path);
-  value_ = std::move(*item);
+  // The value read before goes with the read's own copy.
+  value_.swap(*item);
+  platform::wipe(*item);
   path_ = path;
 }
 
 bool StoredPassword::is_record() const { return value_.starts_with(record_start); }
 
 bool StoredPassword::check(std::string_view typed) const {
-  const std::string text = upper(typed);
-  if (!is_record()) return equal_constant_time(text, upper(config::trim(value_)));
+  std::string text = upper(typed);
+  const platform::WipeOnExit wipe_text(text);
+  if (!is_record()) {
+    std::string plain(config::trimmed(value_));
+    const platform::WipeOnExit wipe_plain(plain);
+    upper_in_place(plain);
+    return equal_constant_time(text, plain);
+  }
   const std::string setting = value_.substr(record_start.size());
   if (!setting.starts_with(scheme_prefix) || !crypt_alphabet(setting)) {
     errno = EINVAL;
@@ -109,10 +124,12 @@ bool StoredPassword::check(std::string_view typed) const {
   return equal_constant_time(hash(text, setting, path_, damaged_hint), setting);
 }
 
-bool StoredPassword::can_store(std::string_view new_password) { return hashable(config::trim(new_password)); }
+bool StoredPassword::can_store(std::string_view new_password) { return hashable(config::trimmed(new_password)); }
 
 void StoredPassword::change(platform::FileSystem& files, std::string_view new_password, const std::string& path) {
-  const std::string phrase = upper(config::trim(new_password));
+  std::string phrase(config::trimmed(new_password));
+  const platform::WipeOnExit wipe_phrase(phrase);
+  upper_in_place(phrase);
   if (!hashable(phrase)) {
     errno = EINVAL;
     fail(path, "a password must be shorter than 512 characters and hold no character 0");
@@ -131,6 +148,7 @@ void StoredPassword::change(platform::FileSystem& files, std::string_view new_pa
   }
   std::string record = std::string(record_start) + crypt_string;
   files.replace(path, record + "\r\n", platform::Keep::OwnerAndMode);
+  platform::wipe(value_);  // a plain password read from an older file
   value_ = std::move(record);
   path_ = path;
 }

@@ -17,6 +17,12 @@ std::string upper(std::string_view text);
 // or a plain password line of an older file. Never shown.
 class StoredPassword {
  public:
+  StoredPassword() = default;
+  StoredPassword(const StoredPassword&) = default;
+  StoredPassword& operator=(const StoredPassword&) = default;
+  // A plain password is wiped from memory with the value.
+  ~StoredPassword();
+
   // Reads the value of menuio.dat; throws platform::Error naming the file.
   void load(platform::FileSystem& files, const std::string& path = file_name);
   // True when the typed text (upper-cased, not trimmed) matches. Throws

@@ -257,9 +257,9 @@ void TextBox::store(std::string&& text) {
     text_ = std::move(text);
     return;
   }
-  platform::wipe(text_);
-  text_ = std::move(text);
-  // A short text is copied out of the string's own buffer, not taken over.
+  // Swapped, not moved: a short text would be copied and stay behind in the
+  // string it came from. What comes back is the old text, wiped at once.
+  text_.swap(text);
   platform::wipe(text);
 }
 
