@@ -14,6 +14,7 @@
 #include "platform/error.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
+#include "testing/wiped.hpp"
 
 namespace {
 
@@ -256,11 +257,8 @@ TEST(Chpform, CoveredItKeepsNoPasswordAndChosenAgainItOpensAfresh) {
   h.terminal.click(70, 20);  // the main screen beside the form comes to the front
   ASSERT_FALSE(h.start());
   ASSERT_EQ(h.app.active(), h.app.find("Form1"));
-  for (const char* name : {"Text1", "Text2", "Text3"}) {
-    const std::string& text = field(h.app, name).text();
-    EXPECT_TRUE(text.empty() && std::all_of(text.data(), text.data() + text.capacity(), [](char c) { return c == 0; }))
-        << name << " still holds what was typed";
-  }
+  for (const char* name : {"Text1", "Text2", "Text3"})
+    EXPECT_TRUE(testing_support::wiped(field(h.app, name).text())) << name << " still holds what was typed";
   open_chpform(h.terminal);
   h.terminal.key(Key::Enter).key(Key::Enter);
   ASSERT_FALSE(h.resume());

@@ -9,6 +9,7 @@
 #include "platform/error.hpp"
 #include "testing/golden.hpp"
 #include "testing/scripted_terminal.hpp"
+#include "testing/wiped.hpp"
 
 namespace {
 
@@ -387,11 +388,6 @@ TEST_F(Fixture, PasswordBoxEchoesStars) {
   EXPECT_NE(screen.find("*******"), std::string::npos);
 }
 
-// True when no byte of the text's buffer, also past its end, is left.
-bool wiped(const std::string& text) {
-  return text.empty() && std::all_of(text.data(), text.data() + text.capacity(), [](char c) { return c == 0; });
-}
-
 TEST_F(Fixture, APasswordFieldIsWipedWhenItsFormStopsTakingInputAndWhenItUnloads) {
   testing_support::run_script(app, "Sample");
   app.show("Other");
@@ -403,7 +399,7 @@ TEST_F(Fixture, APasswordFieldIsWipedWhenItsFormStopsTakingInputAndWhenItUnloads
   terminal.click(70, 14);  // the form beneath comes to the front
   testing_support::run_script(app);
   ASSERT_EQ(app.active(), app.find("Sample"));
-  EXPECT_TRUE(wiped(field.text()));
+  EXPECT_TRUE(testing_support::wiped(field.text()));
   EXPECT_EQ(sample().text_box(C::Text1).text(), "abc") << "a field that is no password keeps its text";
 
   app.show("Other");
@@ -411,7 +407,7 @@ TEST_F(Fixture, APasswordFieldIsWipedWhenItsFormStopsTakingInputAndWhenItUnloads
   testing_support::run_script(app);
   ASSERT_EQ(field.text(), "short");
   app.unload("Other");  // destroyed only once the loop runs again
-  EXPECT_TRUE(wiped(field.text()));
+  EXPECT_TRUE(testing_support::wiped(field.text()));
 }
 
 TEST_F(Fixture, OptionButtonsAreOneGroupMovedByArrows) {
