@@ -220,16 +220,22 @@ mkdir -p "$TM_DIR/home"
 printf '%s\n' "launch${T}.${T}exit 4" "launch${T}.${T}exit 5" "launch${T}.${T}exit 6" "fail${T}255" > "$TM_DIR/plan"
 : > "$TM_DIR/log"
 tm_start -p -e "FAKE_PLAN=$TM_DIR/plan" -e "FAKE_LOG=$TM_DIR/log" sh -c 'cd home && exec sh "$0"' "$work/bin/zmenu-loop"
-pause_for() {  # pause_for STATUS KEY: the pause after that status, left by KEY
+pause_for() {  # pause_for STATUS KEY NEXT: the pause after that status, left by KEY
+  local tries
   tm_wait_for "status $1"
   tm_until 10 tm_shows "Press Enter to go back to the menu." || tm_fail "no pause after status $1"
-  tm_keys "$2"
+  # A Ctrl-C that lands after the prompt but before the loop reads is spent
+  # on the loop; when nothing follows, the loop is reading, so send it again.
+  for tries in 1 2 3; do
+    tm_keys "$2"
+    tm_until 5 tm_shows "$3" && return 0
+  done
+  tm_fail "$2 at the pause after status $1 did not go back to the menu"
 }
-pause_for 4 C-c
-pause_for 5 C-d
-pause_for 6 Enter
+pause_for 4 C-c "status 5"
+pause_for 5 C-d "status 6"
+pause_for 6 Enter "ended with status 255"
 tm_wait_for "Press Enter to end."
-tm_shows "ended with status 255" || tm_fail "the fatal status was not shown"
 sleep 0.3
 [ -e "$TM_DIR/status" ] && tm_fail "the loop ended before Enter"
 [ "$(wc -l < "$TM_DIR/log")" -eq 4 ] || tm_fail "zmenu ran $(wc -l < "$TM_DIR/log") times, not 4"

@@ -97,6 +97,19 @@ at_both() { # at_both KEY...: the same keys to both, the second user first
 a=${users[0]}
 b=${users[1]}
 wait_menu() { wait_for "$1" "M A I N  M E N U"; }
+# back_to_menu USER KEY: KEY at the loop's pause brings the menu back. A
+# Ctrl-C that lands after the prompt is printed but before the loop reads is
+# spent on the loop itself, so it is sent again; at the menu it is a key
+# zmenu lets go by (shown above), so once more does no harm.
+back_to_menu() {
+  local tries
+  shows "$1" "M A I N  M E N U" && fail "$1's menu shows during the pause"
+  for tries in 1 2 3; do
+    keys "$1" "$2"
+    tm_until 5 shows "$1" "M A I N  M E N U" && return 0
+  done
+  fail "$2 at the pause did not bring $1's menu back"
+}
 
 login "$a"
 login "$b"
@@ -136,9 +149,8 @@ cmp -s "$menu/menu.cfg" "$shared/menu.cfg.before" || fail "menu.cfg changed"
 at_both C-c
 both wait_for "the program ended with status 130"
 both wait_for "Press Enter to go back to the menu."
-keys "$a" C-c
-keys "$b" C-d
-both wait_menu
+back_to_menu "$a" C-c
+back_to_menu "$b" C-d
 
 # Again with Ctrl-\ while the programs run, and Ctrl-C at the pause for both.
 rm -f "$out/first.txt" "$out/second.txt"
@@ -154,8 +166,7 @@ tm_until 20 test -s "$out/first.txt" -a -s "$out/second.txt" || fail "the second
 at_both 'C-\'
 both wait_for "the program ended with status 131"
 both wait_for "Press Enter to go back to the menu."
-at_both C-c
-both wait_menu
+both back_to_menu C-c
 
 # Editing needs write access: the first user's save of the title box ends
 # in "Permission denied", shown until Enter; menu.cfg stays as it was.
