@@ -9,15 +9,16 @@ namespace config {
 
 namespace {
 
-// Calls visit on every text of the configuration in the file's order.
-template <typename Config, typename Visit>
-void for_each_item(Config& config, Visit visit) {
-  for (auto& title : config.titles) visit(title);
-  for (auto& menu : config.menus) {
-    visit(menu.name);
-    for (auto& entry : menu.entries) visit(entry.name);
-    for (auto& entry : menu.entries) visit(entry.path);
-    for (auto& entry : menu.entries) visit(entry.program);
+// Calls visit on every text of the configurations in the file's order, the
+// same item of each at once.
+template <typename Visit, typename... Configs>
+void for_each_item(Visit visit, Configs&... configs) {
+  for (std::size_t t = 0; t < title_count; ++t) visit(configs.titles[t]...);
+  for (std::size_t m = 0; m < menu_count; ++m) {
+    visit(configs.menus[m].name...);
+    for (std::size_t e = 0; e < entry_count; ++e) visit(configs.menus[m].entries[e].name...);
+    for (std::size_t e = 0; e < entry_count; ++e) visit(configs.menus[m].entries[e].path...);
+    for (std::size_t e = 0; e < entry_count; ++e) visit(configs.menus[m].entries[e].program...);
   }
 }
 
@@ -42,31 +43,52 @@ MenuConfig load(platform::FileSystem& files, const std::string& path) {
   ItemReader reader(stream);
   MenuConfig config;
   int found = 0;
-  for_each_item(config, [&](std::string& text) {
-    // The last item is read with last() so that nothing after it is pulled in.
-    std::optional<std::string> item = found + 1 == item_count ? reader.last() : reader.next();
-    if (!item)
-      throw platform::Error("Input past end of file", path, short_file_hint(found, reader.saw_other_line_end()));
-    text = std::move(*item);
-    ++found;
-  });
+  for_each_item(
+      [&](std::string& text) {
+        // The last item is read with last() so that nothing after it is pulled in.
+        std::optional<std::string> item = found + 1 == item_count ? reader.last() : reader.next();
+        if (!item)
+          throw platform::Error("Input past end of file", path, short_file_hint(found, reader.saw_other_line_end()));
+        text = std::move(*item);
+        ++found;
+      },
+      config);
   return config;
 }
 
 std::string serialise(const MenuConfig& config) {
   std::string bytes;
-  for_each_item(config, [&](const std::string& text) {
-    bytes += '"';
-    for (const char c : text) {
-      if (storable(c)) bytes += c;
-    }
-    bytes += "\"\r\n";
-  });
+  for_each_item(
+      [&](const std::string& text) {
+        bytes += '"';
+        for (const char c : text) {
+          if (storable(c)) bytes += c;
+        }
+        bytes += "\"\r\n";
+      },
+      config);
   return bytes;
 }
 
 void save(platform::FileSystem& files, const MenuConfig& config, const std::string& path) {
   files.replace(path, serialise(config), platform::Keep::OwnerAndMode);
+}
+
+MenuConfig save_changes(platform::FileSystem& files, const MenuConfig& loaded, const MenuConfig& edited,
+                        const std::string& path) {
+  const platform::FileLock lock = files.lock(path);
+  if (!files.exists(path)) {
+    save(files, edited, path);
+    return edited;
+  }
+  MenuConfig current = load(files, path);
+  for_each_item(
+      [](std::string& now, const std::string& before, const std::string& after) {
+        if (after != before) now = after;
+      },
+      current, loaded, edited);
+  save(files, current, path);
+  return current;
 }
 
 }  // namespace config

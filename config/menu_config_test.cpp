@@ -1,14 +1,19 @@
 #include "config/menu_config.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/error.hpp"
 #include "testing/errors.hpp"
@@ -338,3 +343,102 @@ TEST(MenuConfigDisk, FailedSaveLeavesThePreviousFileWhole) {
 }
 
 }  // namespace
+
+namespace saves_of_changes {
+
+// A file that another editor's save changed after this one read it.
+struct TwoEditors {
+  testing_support::MemoryFiles files;
+  config::MenuConfig loaded = labelled();
+  config::MenuConfig edited = loaded;
+
+  TwoEditors() { files.contents["menu.cfg"] = config::serialise(loaded); }
+  void other_save(const std::function<void(config::MenuConfig&)>& change) {
+    config::MenuConfig other = config::load(files);
+    change(other);
+    config::save(files, other);
+  }
+  config::MenuConfig on_file() { return config::load(files); }
+};
+
+TEST(SaveChanges, KeepsWhatAnotherSaveWroteMeanwhile) {
+  TwoEditors t;
+  t.other_save([](config::MenuConfig& c) {
+    c.entry(1, 2).name = "theirs";
+    c.title(3) = "their title";
+  });
+  t.edited.entry(1, 1).name = "mine";
+  t.edited.menu(1).name = "my menu";
+  const config::MenuConfig written = config::save_changes(t.files, t.loaded, t.edited);
+  config::MenuConfig expected = labelled();
+  expected.entry(1, 1).name = "mine";
+  expected.menu(1).name = "my menu";
+  expected.entry(1, 2).name = "theirs";
+  expected.title(3) = "their title";
+  EXPECT_EQ(t.on_file(), expected);
+  EXPECT_EQ(written, expected);
+}
+
+TEST(SaveChanges, OnTheSameItemTheLaterSaveWinsAndAnUnchangedItemIsNotWrittenBack) {
+  TwoEditors t;
+  t.other_save([](config::MenuConfig& c) {
+    c.entry(2, 2).path = "theirs";
+    c.entry(2, 2).program = "their program";
+  });
+  t.edited.entry(2, 2).path = "mine";
+  t.edited.entry(2, 2).program = t.loaded.entry(2, 2).program;  // as read: not a change
+  config::save_changes(t.files, t.loaded, t.edited);
+  EXPECT_EQ(t.on_file().entry(2, 2).path, "mine");
+  EXPECT_EQ(t.on_file().entry(2, 2).program, "their program");
+}
+
+TEST(SaveChanges, AloneItWritesTheEditedCopyAsASaveWould) {
+  TwoEditors t;
+  t.loaded.title(1) = "  padded  ";
+  t.files.contents["menu.cfg"] = config::serialise(t.loaded) + "\"a 316th item\"\r\n";
+  t.edited = t.loaded;
+  t.edited.title(1) = "padded";
+  config::save_changes(t.files, t.loaded, t.edited);
+  EXPECT_EQ(t.files.contents["menu.cfg"], config::serialise(t.edited));
+  // A file gone meanwhile is written whole from the edited copy.
+  t.files.contents.clear();
+  config::save_changes(t.files, t.loaded, t.edited);
+  EXPECT_EQ(t.files.contents["menu.cfg"], config::serialise(t.edited));
+}
+
+TEST(SaveChanges, ReadsAgainAndWritesUnderTheLockThroughTheFileCalls) {
+  TempDir dir;
+  const std::string path = dir.file("menu.cfg");
+  platform::SystemFileSystem plain;
+  config::save(plain, labelled(), path);
+  std::vector<std::string> steps;
+  // Whether a second process could lock the file now.
+  auto lockable = [&] {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+  };
+  platform::FileCalls calls = platform::FileCalls::system();
+  calls.flock = [&, real = calls.flock](int fd, int operation) {
+    steps.push_back("lock");
+    return real(fd, operation);
+  };
+  calls.open = [&, real = calls.open](const char* p, int flags, unsigned mode) {
+    if ((flags & O_CREAT) == 0 && steps.size() == 1) steps.push_back(lockable() ? "read unlocked" : "read locked");
+    return real(p, flags, mode);
+  };
+  calls.rename = [&, real = calls.rename](const char* from, const char* to) {
+    steps.push_back(lockable() ? "rename unlocked" : "rename locked");
+    return real(from, to);
+  };
+  platform::SystemFileSystem files(calls);
+  config::MenuConfig edited = labelled();
+  edited.title(1) = "new";
+  config::save_changes(files, labelled(), edited, path);
+  EXPECT_EQ(steps, (std::vector<std::string>{"lock", "read locked", "rename locked"}));
+  EXPECT_TRUE(lockable());
+  EXPECT_EQ(config::load(plain, path), edited);
+}
+
+}  // namespace saves_of_changes

@@ -177,19 +177,22 @@ class Editbox final : public ui::Form {
     text_box(C::Text1).set_focus();
   }
 
-  // The save: an empty field is stored as one blank, everything else as read.
+  // The save: an empty field is stored as one blank. Of the four items only
+  // those that differ from what was read are written, into the file as it is
+  // now, so another editor's save meanwhile is kept.
   void Command4_Click() {
     if (stage_ != Stage::Field) return;
     for (C field : fields) {
       auto& box = text_box(field);
       if (box.text().empty()) box.set_text(" ");
     }
-    config_.menu(menu_).name = text_box(C::Text1).text();
-    config::Entry& entry = config_.entry(menu_, entry_);
+    config::MenuConfig edited = config_;
+    edited.menu(menu_).name = text_box(C::Text1).text();
+    config::Entry& entry = edited.entry(menu_, entry_);
     entry.name = text_box(C::Text2).text();
     entry.path = text_box(C::Text3).text();
     entry.program = text_box(C::Text4).text();
-    config::save(services_.files, config_);
+    config::save_changes(services_.files, config_, edited);
     close_to_main_screen(app(), name());
   }
 

@@ -81,11 +81,14 @@ class Titlebox final : public ui::Form {
     }
   }
 
-  // The save: the lines as typed (an emptied one stays empty), the menus as read.
+  // The save: the lines as typed (an emptied one stays empty). Only lines
+  // that differ from what was read are written, into the file as it is now,
+  // so another editor's save meanwhile is kept.
   void Command1_Click() {
+    config::MenuConfig edited = config_;
     for (int line = 1; line <= config::title_count; ++line)
-      config_.title(line) = text_box(fields[static_cast<std::size_t>(line - 1)]).text();
-    config::save(services_.files, config_);
+      edited.title(line) = text_box(fields[static_cast<std::size_t>(line - 1)]).text();
+    config::save_changes(services_.files, config_, edited);
     close_to_main_screen(app(), name());
   }
 
