@@ -111,10 +111,12 @@ class Chpform final : public ui::Form {
       } else if (!StoredPassword::can_store(again.text())) {
         // No record can hold it; refused like the other faults, changing nothing.
         app().message_box(too_long);
+      } else if (!stored_.change_from(services_.files, old_field.text(), again.text())) {
+        // Another change came first, and the old password is the password no more.
+        app().message_box(std::string(old_field.text().size(), '*') + std::string(not_old_password));
       } else {
         // The record is written before the confirmation, so a failed write is
         // never reported as a change; its error ends the system.
-        stored_.change(services_.files, again.text());
         app().message_box(changed);
       }
     }

@@ -126,7 +126,10 @@ bool StoredPassword::check(std::string_view typed) const {
 
 bool StoredPassword::can_store(std::string_view new_password) { return hashable(config::trimmed(new_password)); }
 
-void StoredPassword::change(platform::FileSystem& files, std::string_view new_password, const std::string& path) {
+namespace {
+
+// The record of a new password (upper-cased and trimmed) with a new salt.
+std::string make_record(std::string_view new_password, const std::string& path) {
   std::string phrase(config::trimmed(new_password));
   const platform::WipeOnExit wipe_phrase(phrase);
   upper_in_place(phrase);
@@ -146,11 +149,38 @@ void StoredPassword::change(platform::FileSystem& files, std::string_view new_pa
     errno = EINVAL;
     fail(path, "the password could not be hashed");
   }
-  std::string record = std::string(record_start) + crypt_string;
+  return std::string(record_start) + crypt_string;
+}
+
+}  // namespace
+
+void StoredPassword::change(platform::FileSystem& files, std::string_view new_password, const std::string& path) {
+  std::string record = make_record(new_password, path);
+  const platform::FileLock lock = files.lock(path);
   files.replace(path, record + "\r\n", platform::Keep::OwnerAndMode);
   platform::wipe(value_);  // a plain password read from an older file
   value_ = std::move(record);
   path_ = path;
+}
+
+bool StoredPassword::change_from(platform::FileSystem& files, std::string_view old_password,
+                                 std::string_view new_password, const std::string& path) {
+  std::string record = make_record(new_password, path);
+  const platform::FileLock lock = files.lock(path);
+  if (files.exists(path)) {
+    StoredPassword now;
+    now.load(files, path);
+    if (now.value_ != value_ && !now.check(old_password)) {
+      value_.swap(now.value_);  // the one read before goes with now
+      path_ = path;
+      return false;
+    }
+  }
+  files.replace(path, record + "\r\n", platform::Keep::OwnerAndMode);
+  platform::wipe(value_);  // a plain password read from an older file
+  value_ = std::move(record);
+  path_ = path;
+  return true;
 }
 
 }  // namespace password

@@ -29,9 +29,16 @@ class StoredPassword {
   // platform::Error when the stored record cannot be checked (damaged).
   bool check(std::string_view typed) const;
   // Writes a new record of the password (upper-cased and trimmed) with a new
-  // salt, replacing the file atomically; only then is it the stored one.
-  // Throws platform::Error when hashing or writing fails, changing nothing.
+  // salt, replacing the file atomically under its lock; only then is it the
+  // stored one. Throws platform::Error when hashing or writing fails,
+  // changing nothing.
   void change(platform::FileSystem& files, std::string_view new_password, const std::string& path = file_name);
+  // change() for a user who typed the old password: when another change came
+  // first (the file no longer holds the stored value), the old password must
+  // also match the file as it is now. When it does not, nothing is written,
+  // the file's value becomes the stored one and the result is false.
+  bool change_from(platform::FileSystem& files, std::string_view old_password, std::string_view new_password,
+                   const std::string& path = file_name);
 
   // True when change() can make a record of the new password: trimmed, it is
   // shorter than 512 characters and holds no character 0.

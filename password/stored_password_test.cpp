@@ -249,3 +249,36 @@ TEST(PasswordDisk, FailedWriteLeavesFileAndStoredValue) {
 }
 
 }  // namespace
+
+namespace two_changes {
+
+// Two password change screens opened on the same menuio.dat: the second
+// one's old password was checked against the value before the first change.
+TEST(PasswordChangeFrom, AChangeThatCameFirstMustBeMatchedByTheOldPassword) {
+  testing_support::MemoryFiles files;
+  files.contents["menuio.dat"] = "secret\r\n";
+  password::StoredPassword first;
+  password::StoredPassword second;
+  first.load(files);
+  second.load(files);
+  ASSERT_TRUE(first.change_from(files, "SECRET", "first"));
+  const std::string after_first = files.contents["menuio.dat"];
+  // The old password is the password no more: nothing is written, and the
+  // file's value is the stored one.
+  EXPECT_FALSE(second.change_from(files, "SECRET", "second"));
+  EXPECT_EQ(files.contents["menuio.dat"], after_first);
+  EXPECT_TRUE(second.check("FIRST"));
+  // Typed as it is now, it is accepted.
+  EXPECT_TRUE(second.change_from(files, "FIRST", "second"));
+  password::StoredPassword reread;
+  reread.load(files);
+  EXPECT_TRUE(reread.check("second"));
+  // Alone, as before: the file is what was loaded, so nothing is checked again.
+  EXPECT_TRUE(reread.change_from(files, "not checked here", "third"));
+  files.contents.clear();  // a file gone meanwhile is written anew
+  EXPECT_TRUE(reread.change_from(files, "", "fourth"));
+  EXPECT_TRUE(reread.check("fourth"));
+  EXPECT_TRUE(files.contents.contains("menuio.dat"));
+}
+
+}  // namespace two_changes
