@@ -34,7 +34,7 @@ def open_entry(session, entry=1):
     """The entry editor at the fields of entry e of menu 1."""
     past_the_prompt(session, b"a")
     session.keys(ptyrun.ENTER)
-    session.wait_for("text 7", 5 * SLOW)  # the entry names of menu 1
+    session.wait_for("text 16", 5 * SLOW)  # the entry names of menu 1
     session.keys(*[ptyrun.DOWN] * (entry - 1), ptyrun.ENTER)
     session.wait_for("Save", 5 * SLOW)
 
@@ -230,6 +230,47 @@ class SharedMachine(support.Case):
             info = os.lstat(scratch.file("mrun.bat"))
             self.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), (0, 0o600))
             self.assertIn(b"cd text 17\r\n", scratch.read("mrun.bat"))
+
+    def test_two_editors_at_once_keep_both_saves(self):
+        scratch = self.fresh()
+        first = self.start(scratch)
+        second = self.start(scratch)
+        # Both open their editor on the file as it is, then save in turn.
+        open_entry(first, entry=1)
+        open_entry(second, entry=2)
+        save_entry_name(first, b"first's entry")
+        first.wait_for("M A I N  M E N U", 10 * SLOW)
+        save_entry_name(second, b"second's entry")
+        second.wait_for("M A I N  M E N U", 10 * SLOW)
+        items = sample_items()
+        items[6], items[7] = "first's entry", "second's entry"
+        self.assertEqual(scratch.read("menu.cfg"), cfg(items))
+        # The title box editor and the entry editor, the same way.
+        open_titles(first)
+        open_entry(second, entry=3)
+        save_first_title(first, b"first's title")
+        first.wait_for("M A I N  M E N U", 10 * SLOW)
+        save_entry_name(second, b"second again")
+        second.wait_for("M A I N  M E N U", 10 * SLOW)
+        items[0], items[8] = "first's title", "second again"
+        self.assertEqual(scratch.read("menu.cfg"), cfg(items))
+        # Two password changes: the later one's old password is no longer the password.
+        for session in (first, second):
+            session.keys(ptyrun.alt("p"))
+            session.wait_for("Change Password", 5 * SLOW)
+            session.keys(b"c")
+            session.wait_for("Password Change", 5 * SLOW)
+        first.send(b"secret\rnew\rnew\r")
+        first.wait_for("Your password has been changed.", 10 * SLOW)
+        changed = scratch.read("menuio.dat")
+        second.send(b"secret\rother\rother\r")
+        second.wait_for("****** is not the old password", 10 * SLOW)
+        self.assertEqual(scratch.read("menuio.dat"), changed)
+        for session in (first, second):
+            session.keys(ptyrun.ENTER)
+            session.wait_for(lambda screen: not screen.shows("password") and screen.shows(MAIN_SHOWN), 5 * SLOW,
+                             "the main screen")
+            self.exit_by_f3(session)
 
 
 if __name__ == "__main__":
