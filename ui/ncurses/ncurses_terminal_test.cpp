@@ -211,6 +211,11 @@ long writes_so_far() {
 }
 
 TEST_F(NcursesTerminalTest, AFrameGoesOutInAFewWritesNotOnePerCursorMove) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's runtime writes to pipes of its own while it unwinds the stack
+  // of each allocation, so the process's count of writes says nothing here.
+  GTEST_SKIP() << "write calls are counted in the build without sanitizers";
+#endif
   start();
   // Text scattered over every row: dozens of cursor moves.
   Screen screen = sample();
