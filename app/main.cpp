@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/forms.hpp"
+#include "main/form1.hpp"
 #include "password/stored_password.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -57,7 +58,7 @@ int run(ui::NcursesTerminal& terminal) {
   password::StoredPassword stored;
   ui::Application application(terminal, clock);
   app::add_all_forms(application, services, stored);
-  return application.run("Form1");
+  return application.run(mainscreen::form1_name);
 }
 
 }  // namespace

@@ -12,26 +12,7 @@ namespace editors {
 
 namespace {
 
-enum class C {
-  Label1,
-  Label10,
-  Label11,
-  Frame3,
-  Label2,
-  Label3,
-  SelectMenu,
-  Label4,
-  Frame4,
-  Frame5,
-  Command5,
-  Command6,
-  Command4,
-  Command7,
-  Text1,
-  Text2,
-  Text3,
-  Text4
-};
+using C = EditboxControl;
 
 constexpr ui::Color grey = ui::Color::LightGrey;
 
@@ -58,9 +39,9 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::Text4), .name = "Text4", .kind = ui::Kind::TextBox, .caption = "", .left = 7, .top = 10, .width = 33, .height = 3, .tab_index = 17, .bordered = true, .back = grey, .visible = false, .enabled = false},
 };
 // clang-format on
-static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
+static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
-constexpr ui::FormDesign editbox_design{.name = "Editbox",
+constexpr ui::FormDesign editbox_design{.name = editbox_name,
                                         .caption = "Editor",
                                         .border = ui::Border::Double,
                                         .left = 0,
@@ -214,7 +195,7 @@ class Editbox final : public ui::Form {
 }  // namespace
 
 void add_editbox(ui::Application& app, platform::Services& services) {
-  app.add_form("Editbox", [&services](ui::Application& a) { return std::make_unique<Editbox>(a, services); });
+  app.add_form(editbox_design, [&services](ui::Application& a) { return std::make_unique<Editbox>(a, services); });
 }
 
 }  // namespace editors

@@ -1,3 +1,5 @@
+#include "editors/editbox.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +14,6 @@
 
 namespace {
 
-using testing_support::control;
 using testing_support::Editor;
 using testing_support::FormHarness;
 using testing_support::menu_line;
@@ -21,12 +22,12 @@ using testing_support::path_line;
 using testing_support::program_line;
 using ui::Key;
 
-ui::Form& editbox(FormHarness& h) { return testing_support::form(h, "Editbox"); }
-ui::ListBox& select_menu(FormHarness& h) { return control<ui::ListBox>(editbox(h), "SelectMenu"); }
-const std::string& text(FormHarness& h, std::string_view field) {
-  return control<ui::TextBox>(editbox(h), field).text();
-}
-const std::string& caption(FormHarness& h, std::string_view name) { return control(editbox(h), name).caption(); }
+using C = editors::EditboxControl;
+
+ui::Form& editbox(FormHarness& h) { return testing_support::form(h, editors::editbox_name); }
+ui::ListBox& select_menu(FormHarness& h) { return editbox(h).list_box(C::SelectMenu); }
+const std::string& text(FormHarness& h, C field) { return editbox(h).text_box(field).text(); }
+const std::string& caption(FormHarness& h, C id) { return editbox(h).control(id).caption(); }
 
 // Moves the highlight of the focused list down k rows.
 void down(testing_support::ScriptedTerminal& terminal, int k) {
@@ -36,19 +37,19 @@ void down(testing_support::ScriptedTerminal& terminal, int k) {
 // Which controls are shown, as a word per stage, so a wrong stage reads plainly.
 std::string shown_stage(FormHarness& h) {
   ui::Form& f = editbox(h);
-  auto on = [&f](std::string_view name) {
-    const ui::Control& c = control(f, name);
-    EXPECT_EQ(c.visible(), c.enabled()) << name;
+  auto on = [&f](C id) {
+    const ui::Control& c = f.control(id);
+    EXPECT_EQ(c.visible(), c.enabled()) << c.name();
     return c.visible();
   };
-  const bool fields = on("Text1") && on("Text2") && on("Text3") && on("Text4");
-  const bool boxes = on("Label11") && on("Frame3") && on("Frame4") && on("Frame5");
-  const int buttons = on("Command5") + on("Command6") + on("Command4");
-  EXPECT_TRUE(on("Command7") && on("SelectMenu"));
+  const bool fields = on(C::Text1) && on(C::Text2) && on(C::Text3) && on(C::Text4);
+  const bool boxes = on(C::Label11) && on(C::Frame3) && on(C::Frame4) && on(C::Frame5);
+  const int buttons = on(C::Command5) + on(C::Command6) + on(C::Command4);
+  EXPECT_TRUE(on(C::Command7) && on(C::SelectMenu));
   EXPECT_EQ(buttons, 1) << "one of the three buttons at their shared place";
-  if (!fields && boxes && on("Command5")) return "menu";
-  if (!fields && boxes && on("Command6")) return "entry";
-  if (fields && !boxes && on("Command4")) return "field";
+  if (!fields && boxes && on(C::Command5)) return "menu";
+  if (!fields && boxes && on(C::Command6)) return "entry";
+  if (fields && !boxes && on(C::Command4)) return "field";
   return "mixed";
 }
 
@@ -72,8 +73,8 @@ TEST(EditboxStages, MenuThenEntryThenFieldsWithLabelsFollowingTheList) {
   EXPECT_EQ(shown_stage(h), "menu");
   EXPECT_EQ(editbox(h).focused(), &select_menu(h));
   EXPECT_EQ(select_menu(h).list_index(), 0);
-  EXPECT_EQ(caption(h, "Label10"), "Menu 1");
-  EXPECT_EQ(caption(h, "Label11"), "");
+  EXPECT_EQ(caption(h, C::Label10), "Menu 1");
+  EXPECT_EQ(caption(h, C::Label11), "");
 
   // Enter and Escape on a focused button do nothing.
   h.terminal.key(Key::Tab).key(Key::Enter).key(Key::Escape).key(Key::BackTab);
@@ -85,21 +86,21 @@ TEST(EditboxStages, MenuThenEntryThenFieldsWithLabelsFollowingTheList) {
   for (int e = 1; e <= 10; ++e) entries.push_back("Entry 3." + std::to_string(e));
   EXPECT_EQ(testing_support::rows(select_menu(h)), entries);
   EXPECT_EQ(select_menu(h).list_index(), 0);
-  EXPECT_EQ(caption(h, "Label10"), "Entry 3.1");
-  EXPECT_EQ(caption(h, "Label11"), "Menu 3");
+  EXPECT_EQ(caption(h, C::Label10), "Entry 3.1");
+  EXPECT_EQ(caption(h, C::Label11), "Menu 3");
 
   down(h.terminal, 1);
   h.terminal.key(Key::Enter);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(shown_stage(h), "field");
-  EXPECT_EQ(text(h, "Text1"), "Menu 3");
-  EXPECT_EQ(text(h, "Text2"), "Entry 3.2");
-  EXPECT_EQ(text(h, "Text3"), "C:\\M3\\E2");
-  EXPECT_EQ(text(h, "Text4"), "PROG3_2.EXE");
+  EXPECT_EQ(text(h, C::Text1), "Menu 3");
+  EXPECT_EQ(text(h, C::Text2), "Entry 3.2");
+  EXPECT_EQ(text(h, C::Text3), "C:\\M3\\E2");
+  EXPECT_EQ(text(h, C::Text4), "PROG3_2.EXE");
   EXPECT_EQ(testing_support::rows(select_menu(h)), std::vector<std::string>{" "});
   EXPECT_EQ(select_menu(h).list_index(), -1);
-  EXPECT_EQ(caption(h, "Label10"), "");
-  auto& text1 = control<ui::TextBox>(editbox(h), "Text1");
+  EXPECT_EQ(caption(h, C::Label10), "");
+  auto& text1 = editbox(h).text_box(C::Text1);
   EXPECT_EQ(editbox(h).focused(), &text1);
   EXPECT_EQ(text1.sel_start(), 0);
   EXPECT_EQ(text1.sel_length(), 6);
@@ -115,8 +116,8 @@ TEST(EditboxStages, EnterInTheListOfTheFieldStageKeepsTheTypedEdits) {
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(editbox(h).focused(), &select_menu(h));
   EXPECT_EQ(shown_stage(h), "field");
-  EXPECT_EQ(text(h, "Text1"), "edited");
-  EXPECT_EQ(text(h, "Text2"), "also");
+  EXPECT_EQ(text(h, C::Text1), "edited");
+  EXPECT_EQ(text(h, C::Text2), "also");
 
   h.terminal.key(Key::Escape);
   ASSERT_FALSE(h.resume());
@@ -137,8 +138,8 @@ TEST(EditboxStages, AMenuWithAnEmptyNameStillGoesOnToItsEntries) {
   h.terminal.key(Key::Enter);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(shown_stage(h), "field");
-  EXPECT_EQ(text(h, "Text1"), "");
-  EXPECT_EQ(text(h, "Text2"), "Entry 4.3");
+  EXPECT_EQ(text(h, C::Text1), "");
+  EXPECT_EQ(text(h, C::Text2), "Entry 4.3");
 }
 
 TEST(EditboxSave, WritesTheFourChangedItemsAndEverythingElseAsRead) {
@@ -211,14 +212,14 @@ TEST(EditboxSave, MenuNamesAreListedTrimmedButKeptWithTheirBlanks) {
   down(h.terminal, 1);
   h.terminal.key(Key::Enter);
   ASSERT_FALSE(h.resume());
-  EXPECT_EQ(caption(h, "Label11"), "  Games  ");
+  EXPECT_EQ(caption(h, C::Label11), "  Games  ");
   EXPECT_EQ(select_menu(h).list(0), " padded entry ");
-  EXPECT_EQ(caption(h, "Label10"), " padded entry ");
+  EXPECT_EQ(caption(h, C::Label10), " padded entry ");
 
   h.terminal.key(Key::Enter);
   ASSERT_FALSE(h.resume());
-  EXPECT_EQ(text(h, "Text1"), "  Games  ");
-  EXPECT_EQ(text(h, "Text2"), " padded entry ");
+  EXPECT_EQ(text(h, C::Text1), "  Games  ");
+  EXPECT_EQ(text(h, C::Text2), " padded entry ");
   h.terminal.key(Key::Enter).key(Key::Enter).key(Key::Enter).key(Key::Enter);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(h.dir.read(config::file_name), config::serialise(c));
@@ -245,9 +246,9 @@ TEST(EditboxSave, TheTenthMenuAndItsTenthEntryCanBeChosenByKeysAndByClicks) {
     h.terminal.type("Last").key(Key::Enter);
     ASSERT_FALSE(h.resume());
     EXPECT_EQ(shown_stage(h), "field");
-    EXPECT_EQ(text(h, "Text2"), "Entry 10.10");
-    EXPECT_EQ(text(h, "Text3"), "C:\\M10\\E10");
-    EXPECT_EQ(text(h, "Text4"), "PROG10_10.EXE");
+    EXPECT_EQ(text(h, C::Text2), "Entry 10.10");
+    EXPECT_EQ(text(h, C::Text3), "C:\\M10\\E10");
+    EXPECT_EQ(text(h, C::Text4), "PROG10_10.EXE");
     h.terminal.type("Tenth").key(Key::Enter).key(Key::Enter).key(Key::Enter);
     ASSERT_FALSE(h.resume());
     config::MenuConfig expected = testing_support::sample_config();
@@ -266,8 +267,8 @@ TEST(EditboxSave, ATypedDoubleQuoteIsRefusedWithABeep) {
   h.terminal.key(Key::Enter).key(Key::Enter).type("\"").key(Key::Enter).key(Key::End).type("\"");
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(h.terminal.beeps(), beeps + 2);
-  EXPECT_EQ(text(h, "Text1"), "Menu 1");
-  EXPECT_EQ(text(h, "Text2"), "Entry 1.1");
+  EXPECT_EQ(text(h, C::Text1), "Menu 1");
+  EXPECT_EQ(text(h, C::Text2), "Entry 1.1");
   h.terminal.key(Key::Enter).key(Key::Enter).key(Key::Enter);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(h.app.find("Editbox"), nullptr);

@@ -18,7 +18,7 @@ inline bool refuse_quote(ui::Application& app, int& key) {
 // Puts an editor away and brings back a freshly loaded main screen.
 inline void close_to_main_screen(ui::Application& app, std::string_view editor) {
   app.unload(editor);
-  app.show("Form1");
+  app.show(app.start_form());
 }
 
 }  // namespace editors

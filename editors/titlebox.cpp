@@ -12,7 +12,7 @@ namespace editors {
 
 namespace {
 
-enum class C { Text1, Text2, Text3, Text4, Text5, Label1, Label2, Label3, Label4, Label5, Command1, Command2 };
+using C = TitleboxControl;
 
 constexpr ui::Color grey = ui::Color::LightGrey;
 
@@ -33,9 +33,9 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::Command2), .name = "Command2", .kind = ui::Kind::CommandButton, .caption = "Cancel", .left = 25, .top = 16, .width = 11, .height = 3, .tab_index = 11},
 };
 // clang-format on
-static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
+static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
-constexpr ui::FormDesign titlebox_design{.name = "Titlebox",
+constexpr ui::FormDesign titlebox_design{.name = titlebox_name,
                                          .caption = "Titlebox Editor",
                                          .border = ui::Border::Single,
                                          .left = 16,
@@ -101,7 +101,7 @@ class Titlebox final : public ui::Form {
 }  // namespace
 
 void add_titlebox(ui::Application& app, platform::Services& services) {
-  app.add_form("Titlebox", [&services](ui::Application& a) { return std::make_unique<Titlebox>(a, services); });
+  app.add_form(titlebox_design, [&services](ui::Application& a) { return std::make_unique<Titlebox>(a, services); });
 }
 
 }  // namespace editors

@@ -1,3 +1,5 @@
+#include "editors/titlebox.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,14 +13,17 @@
 
 namespace {
 
-using testing_support::control;
 using testing_support::Editor;
 using testing_support::FormHarness;
 using ui::Key;
 
-ui::Form& titlebox(FormHarness& h) { return testing_support::form(h, "Titlebox"); }
+using C = editors::TitleboxControl;
+
+ui::Form& titlebox(FormHarness& h) { return testing_support::form(h, editors::titlebox_name); }
+// The field of a title line, 1 to 5.
 ui::TextBox& field(FormHarness& h, int line) {
-  return control<ui::TextBox>(titlebox(h), "Text" + std::to_string(line));
+  constexpr C fields[] = {C::Text1, C::Text2, C::Text3, C::Text4, C::Text5};
+  return titlebox(h).text_box(fields[line - 1]);
 }
 
 TEST(TitleboxScreen, Golden) {

@@ -9,32 +9,15 @@
 #include "config/text.hpp"
 #include "main/clock_format.hpp"
 #include "main/launch.hpp"
+#include "password/chpform.hpp"
+#include "password/passform.hpp"
 
 namespace mainscreen {
 
 namespace {
 
-enum class C {
-  lblTime,
-  lblDate,
-  Frame1,
-  Label5,
-  Label6,
-  Label7,
-  Label8,
-  Label9,
-  Frame2,
-  Label1,
-  Label2,
-  Label3,
-  Label10,
-  SelectMenu,
-  Command1,
-  Command2,
-  Command3,
-  tmrClockTick
-};
-enum class M { EditPull, AddPull, EdPull, DosPull, FDPull, PassPull, ChPass, ExPull, about, seperate, ShPull, EPull };
+using C = Form1Control;
+using M = Form1Menu;
 
 constexpr ui::Color grey = ui::Color::LightGrey;
 constexpr ui::Align centred = ui::Align::Centre;
@@ -62,7 +45,7 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::tmrClockTick), .name = "tmrClockTick", .kind = ui::Kind::Timer, .interval_ms = 2},
 };
 // clang-format on
-static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
+static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
 // clang-format off
 constexpr ui::MenuDesign menu_bar[] = {
@@ -81,7 +64,9 @@ constexpr ui::MenuDesign menu_bar[] = {
 };
 // clang-format on
 
-constexpr ui::FormDesign form1_design{.name = "Form1",
+static_assert(ui::names_match<M>(menu_bar));
+
+constexpr ui::FormDesign form1_design{.name = form1_name,
                                       .caption = "M A I N  M E N U ",
                                       .border = ui::Border::Double,
                                       .left = 0,
@@ -123,7 +108,7 @@ class Form1 final : public ui::Form {
     menu(M::AddPull).on_click = [this] { AddPull_Click(); };
     menu(M::EdPull).on_click = [this] { EdPull_Click(); };
     menu(M::FDPull).on_click = [this] { show_afresh("Format"); };
-    menu(M::ChPass).on_click = [this] { show_afresh("Chpform"); };
+    menu(M::ChPass).on_click = [this] { show_afresh(password::chpform_name); };
     menu(M::about).on_click = [this] { this->app().show("AboutBox"); };
     menu(M::ShPull).on_click = [this] { ShPull_Click(); };
     menu(M::EPull).on_click = [this] { this->app().end(0); };
@@ -174,14 +159,14 @@ class Form1 final : public ui::Form {
 
   void AddPull_Click() {
     app().show("Editbox");
-    app().show_exclusive("PassForm");
+    app().show_exclusive(password::passform_name);
     app().unload(name());
   }
 
   void EdPull_Click() {
     app().unload(name());
     app().show("Titlebox");
-    app().show_exclusive("PassForm");
+    app().show_exclusive(password::passform_name);
   }
 
   // A screen left covered under this one, still loaded, opens as a new one,
@@ -196,7 +181,7 @@ class Form1 final : public ui::Form {
     platform::CommandInterpreter& interpreter = services_.interpreter;
     app().run_outside([&interpreter] { interpreter.run_interactive(); });
     // A new instance: the whole start-up runs again.
-    app().show("Form1");
+    app().show(form1_name);
   }
 
   void set_top_level_menu_visible(bool visible) {
@@ -276,7 +261,7 @@ class Form1 final : public ui::Form {
 }  // namespace
 
 void add_form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored) {
-  app.add_form("Form1",
+  app.add_form(form1_design,
                [&services, &stored](ui::Application& a) { return std::make_unique<Form1>(a, services, stored); });
 }
 

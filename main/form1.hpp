@@ -1,13 +1,54 @@
 #pragma once
 // The form Form1.
 
+#include <string_view>
+
 #include "password/stored_password.hpp"
 #include "platform/services.hpp"
 #include "ui/application.hpp"
 
 namespace mainscreen {
 
-// Makes Form1 known to the application by its name.
+// The form's name, as the application and the other forms know it.
+inline constexpr std::string_view form1_name = "Form1";
+// Its controls, named as in its design.
+enum class Form1Control {
+  lblTime,
+  lblDate,
+  Frame1,
+  Label5,
+  Label6,
+  Label7,
+  Label8,
+  Label9,
+  Frame2,
+  Label1,
+  Label2,
+  Label3,
+  Label10,
+  SelectMenu,
+  Command1,
+  Command2,
+  Command3,
+  tmrClockTick
+};
+// Its menu titles and items, named as in its design.
+enum class Form1Menu {
+  EditPull,
+  AddPull,
+  EdPull,
+  DosPull,
+  FDPull,
+  PassPull,
+  ChPass,
+  ExPull,
+  about,
+  seperate,
+  ShPull,
+  EPull
+};
+
+// Makes Form1 known to the application, by the name in its design.
 void add_form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored);
 
 }  // namespace mainscreen

@@ -1,3 +1,5 @@
+#include "main/form1.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,11 +15,13 @@ namespace {
 using testing_support::FormHarness;
 using ui::Key;
 
-ui::Form& form1(FormHarness& h) { return testing_support::form(h, "Form1"); }
+using C = mainscreen::Form1Control;
 
-ui::Control& control(FormHarness& h, std::string_view name) { return testing_support::control(form1(h), name); }
+ui::Form& form1(FormHarness& h) { return testing_support::form(h, mainscreen::form1_name); }
 
-ui::ListBox& select_menu(FormHarness& h) { return static_cast<ui::ListBox&>(control(h, "SelectMenu")); }
+ui::Control& control(FormHarness& h, C id) { return form1(h).control(id); }
+
+ui::ListBox& select_menu(FormHarness& h) { return form1(h).list_box(C::SelectMenu); }
 
 std::vector<std::string> rows(FormHarness& h) {
   std::vector<std::string> out;
@@ -54,12 +58,12 @@ void expect_top_level(FormHarness& h, const TopLevelState& expected) {
   EXPECT_EQ(f.caption(), expected.caption);
   EXPECT_EQ(rows(h), sample_menu_names());
   EXPECT_EQ(select_menu(h).list_index(), 0);
-  EXPECT_EQ(control(h, "Label10").caption(), "Menu 1");
-  auto& select = control(h, "Command1");
+  EXPECT_EQ(control(h, C::Label10).caption(), "Menu 1");
+  auto& select = control(h, C::Command1);
   EXPECT_TRUE(select.visible() && select.enabled());
   EXPECT_EQ(select.left(), expected.command1_left);
-  EXPECT_FALSE(control(h, "Command2").visible());
-  EXPECT_FALSE(control(h, "Command3").visible() || control(h, "Command3").enabled());
+  EXPECT_FALSE(control(h, C::Command2).visible());
+  EXPECT_FALSE(control(h, C::Command3).visible() || control(h, C::Command3).enabled());
   EXPECT_NE(menu_bar_row(h).find("Edit  DOS  Password  Exit"), std::string::npos) << menu_bar_row(h);
 }
 
@@ -94,11 +98,12 @@ TEST(Form1Screen, StartUpListsTrimmedNamesAndTitlesWithEmptyNamesAsEmptyRows) {
   expected[5] = "";
   EXPECT_EQ(rows(h), expected);
   const std::vector<std::string> titles = {"Office", "Title line 2", "", "Title line 4", "Title line 5"};
+  const C title_labels[] = {C::Label5, C::Label6, C::Label7, C::Label8, C::Label9};
   for (int line = 0; line < 5; ++line)
-    EXPECT_EQ(control(h, "Label" + std::to_string(line + 5)).caption(), titles[static_cast<std::size_t>(line)]);
-  EXPECT_EQ(control(h, "Label1").caption(), " Zelt Menu ");
-  EXPECT_EQ(control(h, "Label2").caption(), " Standard Edition ");
-  EXPECT_EQ(control(h, "Label3").caption(), " Version 2.11 ");
+    EXPECT_EQ(control(h, title_labels[line]).caption(), titles[static_cast<std::size_t>(line)]);
+  EXPECT_EQ(control(h, C::Label1).caption(), " Zelt Menu ");
+  EXPECT_EQ(control(h, C::Label2).caption(), " Standard Edition ");
+  EXPECT_EQ(control(h, C::Label3).caption(), " Version 2.11 ");
   EXPECT_EQ(form1(h).caption(), "M A I N  M E N U ");
   // The entries of a menu keep their blanks.
   c.entry(2, 1).name = "  spaced  ";
@@ -107,7 +112,7 @@ TEST(Form1Screen, StartUpListsTrimmedNamesAndTitlesWithEmptyNamesAsEmptyRows) {
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(form1(h).caption(), "Games Menu");
   EXPECT_EQ(rows(h)[0], "  spaced  ");
-  EXPECT_EQ(control(h, "Label10").caption(), "  spaced  ");
+  EXPECT_EQ(control(h, C::Label10).caption(), "  spaced  ");
 }
 
 TEST(Form1Screen, EmptyMenuNameOpensAMenuCaptionedWithBlankAndWord) {
@@ -141,8 +146,8 @@ TEST(Form1Clock, TwelveHourTimeWithoutLeadingZeroAndEnglishDate) {
     h.write_sample_files();
     h.clock.time = c.time;
     ASSERT_FALSE(h.start());
-    EXPECT_EQ(control(h, "lblTime").caption(), c.clock);
-    EXPECT_EQ(control(h, "lblDate").caption(), c.date);
+    EXPECT_EQ(control(h, C::lblTime).caption(), c.clock);
+    EXPECT_EQ(control(h, C::lblDate).caption(), c.date);
   }
 }
 
@@ -153,8 +158,8 @@ TEST(Form1Clock, EveryTickRewritesTimeAndDate) {
   h.clock.time = {1994, 7, 5, 0, 0, 1};
   h.terminal.wait(60);  // one tick of the 18.2 Hz clock
   ASSERT_FALSE(h.resume());
-  EXPECT_EQ(control(h, "lblTime").caption(), "12:00:01 AM");
-  EXPECT_EQ(control(h, "lblDate").caption(), " July 5, 1994");
+  EXPECT_EQ(control(h, C::lblTime).caption(), "12:00:01 AM");
+  EXPECT_EQ(control(h, C::lblDate).caption(), " July 5, 1994");
   EXPECT_NE(h.screen_text().find("12:00:01 AM"), std::string::npos);
 }
 
@@ -280,13 +285,13 @@ TEST(Form1Levels, EntryLevelShowsItsButtonsAndOnlyTheExitTitle) {
   h.write_sample_files();
   h.terminal.key(Key::Down).key(Key::Enter);
   ASSERT_FALSE(h.start());
-  EXPECT_FALSE(control(h, "Command1").visible() || control(h, "Command1").enabled());
-  auto& back = control(h, "Command2");
-  auto& select = control(h, "Command3");
+  EXPECT_FALSE(control(h, C::Command1).visible() || control(h, C::Command1).enabled());
+  auto& back = control(h, C::Command2);
+  auto& select = control(h, C::Command3);
   EXPECT_TRUE(back.visible() && back.enabled() && select.visible() && select.enabled());
   EXPECT_EQ(std::pair(back.left(), back.top()), std::pair(56, 17));
   EXPECT_EQ(std::pair(select.left(), select.top()), std::pair(39, 17));
-  EXPECT_EQ(control(h, "Label10").caption(), "Entry 2.1");
+  EXPECT_EQ(control(h, C::Label10).caption(), "Entry 2.1");
   EXPECT_EQ(menu_bar_row(h).substr(1, 8), " Exit   ");
   EXPECT_EQ(menu_bar_row(h).find("Edit"), std::string::npos);
   // Alt-X still opens the one title, with the about item alone in it.
@@ -302,17 +307,17 @@ TEST(Form1Levels, TabBackToTheListHighlightsRowZeroAndLabel10FollowsTheHighlight
   h.write_sample_files();
   h.terminal.key(Key::Down).key(Key::Down);
   ASSERT_FALSE(h.start());
-  EXPECT_EQ(control(h, "Label10").caption(), "Menu 3");
+  EXPECT_EQ(control(h, C::Label10).caption(), "Menu 3");
   h.terminal.key(Key::Tab).key(Key::Tab);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(form1(h).focused()->name(), "SelectMenu");
   EXPECT_EQ(select_menu(h).list_index(), 0);
-  EXPECT_EQ(control(h, "Label10").caption(), "Menu 1");
+  EXPECT_EQ(control(h, C::Label10).caption(), "Menu 1");
   // The same at the entry level.
   h.terminal.key(Key::Enter).key(Key::End).key(Key::BackTab).key(Key::BackTab).key(Key::BackTab);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(form1(h).focused()->name(), "SelectMenu");
-  EXPECT_EQ(control(h, "Label10").caption(), "Entry 1.1");
+  EXPECT_EQ(control(h, C::Label10).caption(), "Entry 1.1");
 }
 
 TEST(Form1Menu, EachItemOpensItsScreenAndTheEditorsUnloadTheMainScreen) {
@@ -401,14 +406,14 @@ TEST(Form1Menu, ShellRunsTheInterpreterOnceAndRebuildsTheScreenFromScratch) {
   EXPECT_EQ(f.top(), 1);
   EXPECT_EQ(select_menu(h).list(0), "Changed");
   EXPECT_EQ(select_menu(h).list_index(), 0);
-  EXPECT_EQ(control(h, "Label10").caption(), "Changed");
-  EXPECT_EQ(control(h, "Command1").left(), 49);
+  EXPECT_EQ(control(h, C::Label10).caption(), "Changed");
+  EXPECT_EQ(control(h, C::Command1).left(), 49);
   EXPECT_EQ(f.focused()->name(), "SelectMenu");
   // The clock runs on the new form.
   h.clock.time = {1994, 7, 4, 14, 0, 0};
   h.terminal.wait(60);
   ASSERT_FALSE(h.resume());
-  EXPECT_EQ(control(h, "lblTime").caption(), "2:00:00 PM");
+  EXPECT_EQ(control(h, C::lblTime).caption(), "2:00:00 PM");
 }
 
 TEST(Form1Failures, MissingOrShortFilesEndWithTheFatalError) {

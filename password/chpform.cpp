@@ -7,7 +7,7 @@ namespace password {
 
 namespace {
 
-enum class C { Text1, Label1, Text2, Label2, Command1, Command2, Text3, Label3 };
+using C = ChpformControl;
 
 constexpr ui::Color grey = ui::Color::LightGrey;
 
@@ -24,13 +24,12 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::Label3), .name = "Label3", .kind = ui::Kind::Label, .caption = "Re-Enter New:", .left = 1, .top = 10, .width = 14, .height = 1, .tab_index = 7},
 };
 // clang-format on
-static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
+static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
 // Shown where it was designed: this form is not centred.
-constexpr ui::FormDesign chpform_design{.name = "Chpform",
+constexpr ui::FormDesign chpform_design{.name = chpform_name,
                                         .caption = "Password Change",
                                         .border = ui::Border::Single,
-                                        .sizable = true,
                                         .control_box = true,
                                         .min_button = true,
                                         .max_button = true,
@@ -133,7 +132,7 @@ class Chpform final : public ui::Form {
 }  // namespace
 
 void add_chpform(ui::Application& app, platform::Services& services, password::StoredPassword& stored) {
-  app.add_form("Chpform",
+  app.add_form(chpform_design,
                [&services, &stored](ui::Application& a) { return std::make_unique<Chpform>(a, services, stored); });
 }
 

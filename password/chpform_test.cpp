@@ -1,3 +1,5 @@
+#include "password/chpform.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,11 +36,11 @@ void fill(testing_support::ScriptedTerminal& terminal, const std::string& old_pa
   terminal.type(old_password).key(Key::Enter).type(first).key(Key::Enter).type(again).key(Key::Enter);
 }
 
-ui::Form& chpform(const ui::Application& app) { return testing_support::form(app, "Chpform"); }
+using C = password::ChpformControl;
 
-ui::TextBox& field(const ui::Application& app, std::string_view name) {
-  return testing_support::control<ui::TextBox>(chpform(app), name);
-}
+ui::Form& chpform(const ui::Application& app) { return testing_support::form(app, password::chpform_name); }
+
+ui::TextBox& field(const ui::Application& app, C id) { return chpform(app).text_box(id); }
 
 std::string focused_name(const ui::Application& app) {
   const ui::Control* c = chpform(app).focused();
@@ -68,7 +70,7 @@ TEST(Chpform, GoldenAtItsDesignPlaceOverTheMainScreen) {
   EXPECT_EQ(chpform(h.app).left(), 15);
   EXPECT_EQ(chpform(h.app).top(), 3);
   EXPECT_EQ(focused_name(h.app), "Text1");
-  EXPECT_EQ(field(h.app, "Text1").text(), "abc");
+  EXPECT_EQ(field(h.app, C::Text1).text(), "abc");
   EXPECT_EQ(h.screen_text().find("abc"), std::string::npos) << "the field echoes '*'";
   testing_support::expect_golden("chpform_over_main", h.app.screen());
 }
@@ -244,7 +246,7 @@ TEST(Chpform, EveryOutcomeClosesItAndItReopensEmpty) {
 
     open_chpform(h.terminal);
     ASSERT_FALSE(h.resume());
-    for (const char* name : {"Text1", "Text2", "Text3"}) EXPECT_EQ(field(h.app, name).text(), "") << name;
+    for (C id : {C::Text1, C::Text2, C::Text3}) EXPECT_EQ(field(h.app, id).text(), "") << field(h.app, id).name();
     EXPECT_EQ(focused_name(h.app), "Text1");
   }
 }
@@ -257,13 +259,14 @@ TEST(Chpform, CoveredItKeepsNoPasswordAndChosenAgainItOpensAfresh) {
   h.terminal.click(70, 20);  // the main screen beside the form comes to the front
   ASSERT_FALSE(h.start());
   ASSERT_EQ(h.app.active(), h.app.find("Form1"));
-  for (const char* name : {"Text1", "Text2", "Text3"})
-    EXPECT_TRUE(testing_support::wiped(field(h.app, name).text())) << name << " still holds what was typed";
+  for (C id : {C::Text1, C::Text2, C::Text3})
+    EXPECT_TRUE(testing_support::wiped(field(h.app, id).text()))
+        << field(h.app, id).name() << " still holds what was typed";
   open_chpform(h.terminal);
   h.terminal.key(Key::Enter).key(Key::Enter);
   ASSERT_FALSE(h.resume());
   ASSERT_EQ(h.app.active(), &chpform(h.app));
-  for (const char* name : {"Text1", "Text2", "Text3"}) EXPECT_EQ(field(h.app, name).text(), "") << name;
+  for (C id : {C::Text1, C::Text2, C::Text3}) EXPECT_EQ(field(h.app, id).text(), "") << field(h.app, id).name();
   EXPECT_EQ(focused_name(h.app), "Text3") << "Enter moved on from Text1 twice";
   h.terminal.key(Key::Enter);
   ASSERT_FALSE(h.resume());
@@ -303,12 +306,12 @@ TEST(Chpform, EnteringAFieldSelectsItsOwnText) {
   h.terminal.type("one").key(Key::Enter).type("four").key(Key::BackTab);
   ASSERT_FALSE(h.start());
   EXPECT_EQ(focused_name(h.app), "Text1");
-  EXPECT_EQ(field(h.app, "Text1").sel_start(), 0);
-  EXPECT_EQ(field(h.app, "Text1").sel_length(), 3);
+  EXPECT_EQ(field(h.app, C::Text1).sel_start(), 0);
+  EXPECT_EQ(field(h.app, C::Text1).sel_length(), 3);
   h.terminal.type("x").key(Key::Tab);
   ASSERT_FALSE(h.resume());
-  EXPECT_EQ(field(h.app, "Text1").text(), "x");
-  EXPECT_EQ(field(h.app, "Text2").sel_length(), 4);
+  EXPECT_EQ(field(h.app, C::Text1).text(), "x");
+  EXPECT_EQ(field(h.app, C::Text2).sel_length(), 4);
 }
 
 TEST(Chpform, AFailedWriteIsNotConfirmedAndLeavesTheFileWhole) {

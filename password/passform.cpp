@@ -7,7 +7,7 @@ namespace password {
 
 namespace {
 
-enum class C { Text1, Command1, Command2 };
+using C = PassFormControl;
 
 // Designated initializers keep the order of ui::ControlDesign.
 // clang-format off
@@ -17,9 +17,9 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::Command2), .name = "Command2", .kind = ui::Kind::CommandButton, .caption = "Cancel", .left = 21, .top = 4, .width = 12, .height = 3, .tab_index = 2},
 };
 // clang-format on
-static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
+static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
-constexpr ui::FormDesign passform_design{.name = "PassForm",
+constexpr ui::FormDesign passform_design{.name = passform_name,
                                          .caption = "Enter Password",
                                          .border = ui::Border::Double,
                                          .left = 18,
@@ -68,14 +68,14 @@ class PassForm final : public ui::Form {
     app().message_box(std::string(typed.size(), '*') + wrong_password_tail);
     for (const char* form : guarded_forms) app().unload(form);
     put_away();
-    app().show("Form1");
+    app().show(app().start_form());
   }
 
   // Cancel: the next prompt is a new instance.
   void Command2_Click() {
     app().unload(name());
     for (const char* form : guarded_forms) app().unload(form);
-    app().show("Form1");
+    app().show(app().start_form());
   }
 
   // Empties the field, leaves the focus in it for the next opening and hides the prompt.
@@ -92,7 +92,7 @@ class PassForm final : public ui::Form {
 }  // namespace
 
 void add_passform(ui::Application& app, StoredPassword& stored) {
-  app.add_form("PassForm", [&stored](ui::Application& a) { return std::make_unique<PassForm>(a, stored); });
+  app.add_form(passform_design, [&stored](ui::Application& a) { return std::make_unique<PassForm>(a, stored); });
 }
 
 }  // namespace password

@@ -1,12 +1,19 @@
 #pragma once
 // The form PassForm.
 
+#include <string_view>
+
 #include "password/stored_password.hpp"
 #include "ui/application.hpp"
 
 namespace password {
 
-// Makes PassForm known to the application by its name.
+// The form's name, as the application and the other forms know it.
+inline constexpr std::string_view passform_name = "PassForm";
+// Its controls, named as in its design.
+enum class PassFormControl { Text1, Command1, Command2 };
+
+// Makes PassForm known to the application, by the name in its design.
 void add_passform(ui::Application& app, StoredPassword& stored);
 
 }  // namespace password

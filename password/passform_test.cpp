@@ -1,3 +1,5 @@
+#include "password/passform.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,6 +8,8 @@
 #include <vector>
 
 #include "config/menu_config.hpp"
+#include "editors/editbox.hpp"
+#include "editors/titlebox.hpp"
 #include "testing/editors.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
@@ -13,13 +17,16 @@
 namespace {
 
 using testing_support::choose_command;
-using testing_support::control;
+using Editbox = editors::EditboxControl;
+using Titlebox = editors::TitleboxControl;
 using testing_support::Editor;
 using testing_support::form;
 using testing_support::FormHarness;
 using ui::Key;
 
-ui::TextBox& password_field(FormHarness& h) { return control<ui::TextBox>(form(h, "PassForm"), "Text1"); }
+ui::TextBox& password_field(FormHarness& h) {
+  return form(h, password::passform_name).text_box(password::PassFormControl::Text1);
+}
 
 // Only the main screen is left: both editors and the prompt are out of the way.
 void expect_back_on_main_screen(FormHarness& h) {
@@ -153,11 +160,11 @@ TEST(PassFormExclusive, KeysAndClicksNeverReachTheEditorBeneath) {
   struct Case {
     Editor editor;
     std::vector<std::pair<int, int>> clicks;  // cells of the editor outside the prompt
-    const char* focused;                      // the editor's control that keeps the focus
+    int focused;                              // the editor's control that keeps the focus
   };
   const std::vector<Case> cases = {
-      {Editor::Entry, {{65, 12}, {30, 19}, {14, 19}, {10, 6}}, "SelectMenu"},
-      {Editor::TitleBox, {{30, 17}, {47, 20}, {30, 20}}, "Text1"},
+      {Editor::Entry, {{65, 12}, {30, 19}, {14, 19}, {10, 6}}, ui::id(Editbox::SelectMenu)},
+      {Editor::TitleBox, {{30, 17}, {47, 20}, {30, 20}}, ui::id(Titlebox::Text1)},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing_support::form_name(test.editor));
@@ -179,13 +186,14 @@ TEST(PassFormExclusive, KeysAndClicksNeverReachTheEditorBeneath) {
     EXPECT_EQ(h.terminal.beeps(), beeps + static_cast<int>(test.clicks.size()));
     ASSERT_EQ(&editor, h.app.find(testing_support::form_name(test.editor))) << "the editor was closed or loaded again";
     EXPECT_EQ(h.app.active(), &editor);
-    EXPECT_EQ(editor.focused(), &control(editor, test.focused));
+    ASSERT_NE(editor.focused(), nullptr);
+    EXPECT_EQ(editor.focused()->id(), test.focused) << editor.focused()->name();
     if (test.editor == Editor::Entry) {
-      EXPECT_EQ(control<ui::ListBox>(editor, "SelectMenu").list_index(), 0);
-      EXPECT_EQ(control(editor, "Label11").caption(), "");
-      EXPECT_FALSE(control(editor, "Text1").visible());
+      EXPECT_EQ(editor.list_box(Editbox::SelectMenu).list_index(), 0);
+      EXPECT_EQ(editor.label(Editbox::Label11).caption(), "");
+      EXPECT_FALSE(editor.text_box(Editbox::Text1).visible());
     } else {
-      EXPECT_EQ(control<ui::TextBox>(editor, "Text1").text(), "Title line 1");
+      EXPECT_EQ(editor.text_box(Titlebox::Text1).text(), "Title line 1");
     }
   }
 }
@@ -206,7 +214,7 @@ TEST(PassFormCheck, TheEntryEditorOpenedAfterAWrongPasswordAtTheTitleBoxReadsThe
   ASSERT_FALSE(h.resume());
   ui::Form& editbox = form(h, "Editbox");
   EXPECT_EQ(h.app.active(), &editbox);
-  EXPECT_EQ(control<ui::ListBox>(editbox, "SelectMenu").list(2), "Renamed");
+  EXPECT_EQ(editbox.list_box(Editbox::SelectMenu).list(2), "Renamed");
   EXPECT_EQ(h.app.find("Titlebox"), nullptr);
 }
 

@@ -100,12 +100,4 @@ inline ui::Form& form(const ui::Application& app, std::string_view name) {
 }
 inline ui::Form& form(const FormHarness& h, std::string_view name) { return form(h.app, name); }
 
-// A control of a form by its design name, for tests outside the form's module.
-template <class T = ui::Control>
-T& control(ui::Form& form, std::string_view name) {
-  for (const auto& c : form.controls())
-    if (c->name() == name) return static_cast<T&>(*c);
-  throw std::runtime_error("no control " + std::string(name));
-}
-
 }  // namespace testing_support

@@ -29,13 +29,17 @@ Application::Application(Terminal& terminal, platform::Clock& clock)
 
 Application::~Application() = default;
 
-void Application::add_form(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
+void Application::add_form(const FormDesign& design, Factory factory) {
+  factories_[std::string(design.name)] = Registration{&design, std::move(factory)};
+}
 
 Form& Application::load(std::string_view name) {
   if (Form* form = find(name)) return *form;
   const auto factory = factories_.find(name);
   if (factory == factories_.end()) throw std::logic_error("no form named " + std::string(name));
-  std::unique_ptr<Form> created = factory->second(*this);
+  std::unique_ptr<Form> created = factory->second.factory(*this);
+  if (&created->design() != factory->second.design)
+    throw std::logic_error(std::string(name) + " built from another design");
   Form& form = *created;
   loaded_.emplace(std::string(name), std::move(created));
   invalidate();
@@ -109,6 +113,7 @@ void Application::run_outside(const std::function<void()>& fn) {
 void Application::beep() { terminal_.beep(); }
 
 int Application::run(std::string_view start_form) {
+  start_form_ = start_form;
   show(start_form);
   return loop();
 }

@@ -32,8 +32,8 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Makes a form known by its name.
-  void add_form(std::string name, Factory factory);
+  // Makes a form known by the name in its design; the factory builds the form from that design.
+  void add_form(const FormDesign& design, Factory factory);
 
   // Loads a form if needed (running its Load) and returns it.
   Form& load(std::string_view name);
@@ -66,6 +66,9 @@ class Application {
 
   // Shows the start form and runs the loop; returns the exit status.
   int run(std::string_view start_form);
+  // The form run() started with (the main screen, which other forms show
+  // again when they are done); "" before run().
+  std::string_view start_form() const noexcept { return start_form_; }
   // Runs the loop on the forms as they are; returns the exit status.
   int loop();
 
@@ -93,7 +96,12 @@ class Application {
   Terminal& terminal_;
   platform::Clock& clock_;
   Screen screen_;
-  std::map<std::string, Factory, std::less<>> factories_;
+  struct Registration {
+    const FormDesign* design;
+    Factory factory;
+  };
+  std::map<std::string, Registration, std::less<>> factories_;
+  std::string start_form_;
   std::map<std::string, std::unique_ptr<Form>, std::less<>> loaded_;
   std::vector<Form*> z_order_;  // visible forms, bottom first
   Form* exclusive_ = nullptr;

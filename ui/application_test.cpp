@@ -127,8 +127,8 @@ struct Fixture : ::testing::Test {
   Log log;
 
   Fixture() {
-    app.add_form("Sample", [this](ui::Application& a) { return std::make_unique<SampleForm>(a, log); });
-    app.add_form("Other", [](ui::Application& a) { return std::make_unique<OtherForm>(a); });
+    app.add_form(sample_design, [this](ui::Application& a) { return std::make_unique<SampleForm>(a, log); });
+    app.add_form(other_design, [](ui::Application& a) { return std::make_unique<OtherForm>(a); });
   }
   SampleForm& sample() { return static_cast<SampleForm&>(*app.find("Sample")); }
   std::string focused() { return std::string(app.active()->focused()->name()); }

@@ -85,18 +85,21 @@ class Control {
 
 class Label final : public Control {
  public:
+  static constexpr Kind kind_of = Kind::Label;
   using Control::Control;
   void draw(Screen& screen, int x, int y, bool focused) const override;
 };
 
 class Frame final : public Control {
  public:
+  static constexpr Kind kind_of = Kind::Frame;
   using Control::Control;
   void draw(Screen& screen, int x, int y, bool focused) const override;
 };
 
 class CommandButton final : public Control {
  public:
+  static constexpr Kind kind_of = Kind::CommandButton;
   using Control::Control;
   bool takes_focus() const override { return true; }
   void draw(Screen& screen, int x, int y, bool focused) const override;
@@ -107,6 +110,7 @@ class CommandButton final : public Control {
 
 class ListBox final : public Control {
  public:
+  static constexpr Kind kind_of = Kind::ListBox;
   using Control::Control;
   bool takes_focus() const override { return true; }
 
@@ -144,6 +148,7 @@ class ListBox final : public Control {
 // A password field never leaves its text in memory it gives back.
 class TextBox final : public Control {
  public:
+  static constexpr Kind kind_of = Kind::TextBox;
   TextBox(Form& form, const ControlDesign& design);
   ~TextBox() override;
   bool takes_focus() const override { return true; }
@@ -185,6 +190,7 @@ class TextBox final : public Control {
 
 class CheckBox final : public Control {
  public:
+  static constexpr Kind kind_of = Kind::CheckBox;
   CheckBox(Form& form, const ControlDesign& design);
   bool takes_focus() const override { return true; }
 
@@ -204,6 +210,7 @@ class CheckBox final : public Control {
 // Option buttons of one form form one group: exactly one is selected.
 class OptionButton final : public Control {
  public:
+  static constexpr Kind kind_of = Kind::OptionButton;
   OptionButton(Form& form, const ControlDesign& design);
   bool takes_focus() const override { return true; }
   // Only the selected button of the group is a tab stop.
@@ -227,6 +234,7 @@ class OptionButton final : public Control {
 // Timer intervals run in ticks of the 18.2 Hz clock.
 class Timer final : public Control {
  public:
+  static constexpr Kind kind_of = Kind::Timer;
   static constexpr double tick_ms = 1000.0 / 18.2;
 
   Timer(Form& form, const ControlDesign& design);

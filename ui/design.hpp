@@ -1,8 +1,11 @@
 #pragma once
 // A form's design as data: one row per control, one row per menu entry.
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "ui/event.hpp"
 #include "ui/screen.hpp"
@@ -53,7 +56,6 @@ struct FormDesign {
   std::string_view name;
   std::string_view caption;
   Border border = Border::Double;
-  bool sizable = false;
   bool control_box = false;
   bool min_button = false;
   bool max_button = false;
@@ -80,6 +82,46 @@ constexpr bool unique_tab_indexes(std::span<const ControlDesign> rows) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     for (std::size_t j = i + 1; j < rows.size(); ++j)
       if (rows[i].tab_index >= 0 && rows[i].tab_index == rows[j].tab_index) return false;
+  return true;
+}
+
+namespace detail {
+
+template <auto V>
+constexpr std::string_view signature() {
+  return __PRETTY_FUNCTION__;
+}
+
+// The enumerator's name of V as the compiler spells it in a signature
+// ("... V = ns::C::Text1; ..." or "... [V = ns::C::Text1]"), "" when V names
+// no enumerator ("(ns::C)7").
+template <auto V>
+constexpr std::string_view enumerator_name() {
+  std::string_view s = signature<V>();
+  const std::size_t at = s.find("V = ");
+  if (at == std::string_view::npos) return {};
+  s.remove_prefix(at + 4);
+  s = s.substr(0, s.find_first_of(";]"));
+  const std::size_t colons = s.rfind("::");
+  if (colons != std::string_view::npos) s.remove_prefix(colons + 2);
+  return s.find(')') == std::string_view::npos ? s : std::string_view{};
+}
+
+template <class E, std::size_t... I>
+constexpr std::array<std::string_view, sizeof...(I)> enumerator_names(std::index_sequence<I...>) {
+  return {enumerator_name<static_cast<E>(I)>()...};
+}
+
+}  // namespace detail
+
+// True when every row's name is the name of the enumerator its id comes from,
+// so that a row can never say one control and mean another.
+template <class E, class Row, std::size_t N>
+constexpr bool names_match(const Row (&rows)[N]) {
+  constexpr auto names = detail::enumerator_names<E>(std::make_index_sequence<N>{});
+  for (const Row& row : rows)
+    if (row.id < 0 || static_cast<std::size_t>(row.id) >= N || row.name != names[static_cast<std::size_t>(row.id)])
+      return false;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // A form: built from its design at Load, destroyed at Unload.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,16 +33,46 @@ class Form {
   int height() const noexcept { return design_.height; }
   bool visible() const noexcept { return visible_; }
 
-  template <class E> Control& control(E id) { return control_by_id(ui::id(id)); }
-  template <class E> Label& label(E id) { return as<Label>(id); }
-  template <class E> Frame& frame(E id) { return as<Frame>(id); }
-  template <class E> CommandButton& button(E id) { return as<CommandButton>(id); }
-  template <class E> ListBox& list_box(E id) { return as<ListBox>(id); }
-  template <class E> TextBox& text_box(E id) { return as<TextBox>(id); }
-  template <class E> CheckBox& check_box(E id) { return as<CheckBox>(id); }
-  template <class E> OptionButton& option(E id) { return as<OptionButton>(id); }
-  template <class E> Timer& timer(E id) { return as<Timer>(id); }
-  template <class E> MenuItem& menu(E id) { return menu_by_id(ui::id(id)); }
+  template <class E>
+  Control& control(E id) {
+    return control_by_id(ui::id(id));
+  }
+  template <class E>
+  Label& label(E id) {
+    return as<Label>(id);
+  }
+  template <class E>
+  Frame& frame(E id) {
+    return as<Frame>(id);
+  }
+  template <class E>
+  CommandButton& button(E id) {
+    return as<CommandButton>(id);
+  }
+  template <class E>
+  ListBox& list_box(E id) {
+    return as<ListBox>(id);
+  }
+  template <class E>
+  TextBox& text_box(E id) {
+    return as<TextBox>(id);
+  }
+  template <class E>
+  CheckBox& check_box(E id) {
+    return as<CheckBox>(id);
+  }
+  template <class E>
+  OptionButton& option(E id) {
+    return as<OptionButton>(id);
+  }
+  template <class E>
+  Timer& timer(E id) {
+    return as<Timer>(id);
+  }
+  template <class E>
+  MenuItem& menu(E id) {
+    return menu_by_id(ui::id(id));
+  }
 
   // The control that has the focus, if any.
   Control* focused() const noexcept { return focused_; }
@@ -92,9 +123,12 @@ class Form {
  private:
   Control& control_by_id(int id) const;
   MenuItem& menu_by_id(int id);
+  // The control as its own kind; asking for another kind is a fault of the program.
   template <class T, class E>
   T& as(E id) {
-    return static_cast<T&>(control_by_id(ui::id(id)));
+    Control& found = control_by_id(ui::id(id));
+    if (found.kind() != T::kind_of) throw std::logic_error(std::string(found.name()) + " is not of the kind asked for");
+    return static_cast<T&>(found);
   }
   std::vector<Control*> tab_stops() const;
 

@@ -6,7 +6,7 @@ namespace utilities {
 
 namespace {
 
-enum class C { Command1, Label1, Label2, Label3, Label4, Label5 };
+using C = AboutBoxControl;
 
 constexpr ui::Align centred = ui::Align::Centre;
 
@@ -21,10 +21,10 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::Label5), .name = "Label5", .kind = ui::Kind::Label, .left = 0, .top = 5, .width = 47, .height = 1, .tab_index = 5, .align = centred},
 };
 // clang-format on
-static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
+static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
 // No border, so the caption is never drawn.
-constexpr ui::FormDesign aboutbox_design{.name = "AboutBox",
+constexpr ui::FormDesign aboutbox_design{.name = aboutbox_name,
                                          .caption = "Menu Program",
                                          .border = ui::Border::None,
                                          .left = 15,
@@ -49,7 +49,7 @@ class AboutBox final : public ui::Form {
 }  // namespace
 
 void add_aboutbox(ui::Application& app) {
-  app.add_form("AboutBox", [](ui::Application& a) { return std::make_unique<AboutBox>(a); });
+  app.add_form(aboutbox_design, [](ui::Application& a) { return std::make_unique<AboutBox>(a); });
 }
 
 }  // namespace utilities

@@ -1,11 +1,18 @@
 #pragma once
 // The form AboutBox.
 
+#include <string_view>
+
 #include "ui/application.hpp"
 
 namespace utilities {
 
-// Makes AboutBox known to the application by its name.
+// The form's name, as the application and the other forms know it.
+inline constexpr std::string_view aboutbox_name = "AboutBox";
+// Its controls, named as in its design.
+enum class AboutBoxControl { Command1, Label1, Label2, Label3, Label4, Label5 };
+
+// Makes AboutBox known to the application, by the name in its design.
 void add_aboutbox(ui::Application& app);
 
 }  // namespace utilities

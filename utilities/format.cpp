@@ -10,7 +10,7 @@ namespace utilities {
 
 namespace {
 
-enum class C { Label1, Text1, Check1, Command1, Command2, Label2, Label3, Option1, Option2, Option3, Option4 };
+using C = FormatControl;
 
 constexpr ui::Color grey = ui::Color::LightGrey;
 
@@ -26,17 +26,16 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::Label2), .name = "Label2", .kind = ui::Kind::Label, .left = 0, .top = 6, .width = 33, .height = 1, .tab_index = 5, .bordered = true},
     {.id = ui::id(C::Label3), .name = "Label3", .kind = ui::Kind::Label, .left = 0, .top = 11, .width = 33, .height = 1, .tab_index = 6, .bordered = true},
     {.id = ui::id(C::Option1), .name = "Option1", .kind = ui::Kind::OptionButton, .caption = "1.2MB 5 1/4", .left = 7, .top = 7, .width = 16, .height = 1, .tab_index = 7, .value = 1},
-    {.id = ui::id(C::Option2), .name = "Option2", .kind = ui::Kind::OptionButton, .caption = "1.44MB 3 1/2", .left = 7, .top = 8, .width = 17, .height = 1, .tab_index = 8, .tab_stop = false},
-    {.id = ui::id(C::Option3), .name = "Option3", .kind = ui::Kind::OptionButton, .caption = "360K  5 1/4", .left = 7, .top = 9, .width = 16, .height = 1, .tab_index = 9, .tab_stop = false},
-    {.id = ui::id(C::Option4), .name = "Option4", .kind = ui::Kind::OptionButton, .caption = "720K 3 1/2", .left = 7, .top = 10, .width = 15, .height = 1, .tab_index = 10, .tab_stop = false},
+    {.id = ui::id(C::Option2), .name = "Option2", .kind = ui::Kind::OptionButton, .caption = "1.44MB 3 1/2", .left = 7, .top = 8, .width = 17, .height = 1, .tab_index = 8},
+    {.id = ui::id(C::Option3), .name = "Option3", .kind = ui::Kind::OptionButton, .caption = "360K  5 1/4", .left = 7, .top = 9, .width = 16, .height = 1, .tab_index = 9},
+    {.id = ui::id(C::Option4), .name = "Option4", .kind = ui::Kind::OptionButton, .caption = "720K 3 1/2", .left = 7, .top = 10, .width = 15, .height = 1, .tab_index = 10},
 };
 // clang-format on
-static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls));
+static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
-constexpr ui::FormDesign format_design{.name = "Format",
+constexpr ui::FormDesign format_design{.name = format_name,
                                        .caption = "Floppy Disk Format",
                                        .border = ui::Border::Single,
-                                       .sizable = true,
                                        .left = 18,
                                        .top = 5,
                                        .width = 35,
@@ -90,11 +89,11 @@ class Format final : public ui::Form {
     }
     platform::CommandInterpreter& interpreter = services_.interpreter;
     ui::Application& application = app();
-    application.unload("Form1");
+    application.unload(application.start_form());
     application.unload(name());
     application.run_outside([&interpreter, &line] { interpreter.run_command(line); });
     // A new instance: the main screen's whole start-up runs again.
-    application.show("Form1");
+    application.show(application.start_form());
   }
 
   void Command2_Click() { app().unload(name()); }
@@ -105,7 +104,7 @@ class Format final : public ui::Form {
 }  // namespace
 
 void add_format(ui::Application& app, platform::Services& services) {
-  app.add_form("Format", [&services](ui::Application& a) { return std::make_unique<Format>(a, services); });
+  app.add_form(format_design, [&services](ui::Application& a) { return std::make_unique<Format>(a, services); });
 }
 
 }  // namespace utilities

@@ -1,3 +1,5 @@
+#include "utilities/format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,12 +8,15 @@
 
 #include "app/forms.hpp"
 #include "config/menu_config.hpp"
+#include "main/form1.hpp"
 #include "password/stored_password.hpp"
 #include "platform/shell.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
 
 namespace {
+
+using C = utilities::FormatControl;
 
 using ui::Key;
 
@@ -66,20 +71,18 @@ struct FormatRig {
   }
   std::optional<int> resume() { return testing_support::run_script(app); }
 
-  ui::Form& format() { return testing_support::form(app, "Format"); }
-  ui::Control& control(std::string_view name) { return testing_support::control(format(), name); }
-  ui::TextBox& drive() { return static_cast<ui::TextBox&>(control("Text1")); }
-  ui::CheckBox& system_disk() { return static_cast<ui::CheckBox&>(control("Check1")); }
-  bool selected(std::string_view option) { return static_cast<ui::OptionButton&>(control(option)).value(); }
+  ui::Form& format() { return testing_support::form(app, utilities::format_name); }
+  ui::Control& control(C id) { return format().control(id); }
+  ui::TextBox& drive() { return format().text_box(C::Text1); }
+  ui::CheckBox& system_disk() { return format().check_box(C::Check1); }
+  bool selected(C option) { return format().option(option).value(); }
   // A mouse press inside the control (on the caption row of a button).
-  void click(std::string_view name) {
-    ui::Control& c = control(name);
+  void click(C id) {
+    ui::Control& c = control(id);
     terminal.click(format().origin_x() + c.left() + 1, format().origin_y() + c.top() + (c.height() >= 3 ? 1 : 0));
   }
   std::string first_menu_row() {
-    for (const auto& c : app.find("Form1")->controls())
-      if (c->name() == "SelectMenu") return static_cast<ui::ListBox&>(*c).list(0);
-    return {};
+    return testing_support::form(app, mainscreen::form1_name).list_box(mainscreen::Form1Control::SelectMenu).list(0);
   }
   void rename_first_menu(const std::string& name) {
     config::MenuConfig c = testing_support::sample_config();
@@ -93,7 +96,7 @@ TEST(Format, GoldenCentredOverTheMainScreenWithTheDriveSelected) {
   rig.start_with_format_open();
   EXPECT_EQ(rig.format().left(), (80 - 35) / 2);
   EXPECT_EQ(rig.format().top(), (25 - 17) / 2);
-  EXPECT_EQ(rig.format().focused(), &rig.control("Text1"));
+  EXPECT_EQ(rig.format().focused(), &rig.control(C::Text1));
   EXPECT_EQ(rig.drive().text(), "A");
   EXPECT_EQ(rig.drive().sel_length(), 1);
   testing_support::expect_golden("format", rig.app.screen());
@@ -104,28 +107,28 @@ TEST(Format, CommandLineOfEachChoiceAndRefusedDriveFields) {
     const char* what;
     std::optional<std::string> typed;  // nothing: the field keeps its "A"
     bool system_disk;
-    const char* option;
+    C option;
     std::optional<std::string> line;  // nothing: no command runs
   };
   const Case cases[] = {
-      {"OK at once", std::nullopt, false, "Option1", "format A: /f:1.2"},
-      {"1.44", "B", false, "Option2", "format B: /f:1.44"},
-      {"360", "A", false, "Option3", "format A: /f:360"},
-      {"720", "A", false, "Option4", "format A: /f:720"},
-      {"system 1.2", std::nullopt, true, "Option1", "Format A: /f:1.2 /s "},
-      {"system 1.44", "A", true, "Option2", "Format A: /f:1.44 /s "},
-      {"system 360", "z", true, "Option3", "Format z: /f:360 /s "},
-      {"system 720", "A", true, "Option4", "Format A: /f:720 /s "},
-      {"lower case kept", "b", false, "Option1", "format b: /f:1.2"},
-      {"empty", "", false, "Option1", std::nullopt},
-      {"two letters", "AB", false, "Option1", std::nullopt},
-      {"digit", "1", false, "Option1", std::nullopt},
-      {"colon", ":", true, "Option1", std::nullopt},
-      {"letter and colon", "A:", false, "Option1", std::nullopt},
-      {"blank", " ", false, "Option1", std::nullopt},
-      {"letter and blank", "A ", false, "Option2", std::nullopt},
-      {"shell characters", ";", false, "Option1", std::nullopt},
-      {"accented letter", "\x82", false, "Option1", std::nullopt},
+      {"OK at once", std::nullopt, false, C::Option1, "format A: /f:1.2"},
+      {"1.44", "B", false, C::Option2, "format B: /f:1.44"},
+      {"360", "A", false, C::Option3, "format A: /f:360"},
+      {"720", "A", false, C::Option4, "format A: /f:720"},
+      {"system 1.2", std::nullopt, true, C::Option1, "Format A: /f:1.2 /s "},
+      {"system 1.44", "A", true, C::Option2, "Format A: /f:1.44 /s "},
+      {"system 360", "z", true, C::Option3, "Format z: /f:360 /s "},
+      {"system 720", "A", true, C::Option4, "Format A: /f:720 /s "},
+      {"lower case kept", "b", false, C::Option1, "format b: /f:1.2"},
+      {"empty", "", false, C::Option1, std::nullopt},
+      {"two letters", "AB", false, C::Option1, std::nullopt},
+      {"digit", "1", false, C::Option1, std::nullopt},
+      {"colon", ":", true, C::Option1, std::nullopt},
+      {"letter and colon", "A:", false, C::Option1, std::nullopt},
+      {"blank", " ", false, C::Option1, std::nullopt},
+      {"letter and blank", "A ", false, C::Option2, std::nullopt},
+      {"shell characters", ";", false, C::Option1, std::nullopt},
+      {"accented letter", "\x82", false, C::Option1, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,9 +139,9 @@ TEST(Format, CommandLineOfEachChoiceAndRefusedDriveFields) {
       if (c.typed->empty()) rig.terminal.key(Key::Delete);
       rig.terminal.type(*c.typed);
     }
-    if (c.system_disk) rig.click("Check1");
+    if (c.system_disk) rig.click(C::Check1);
     rig.click(c.option);
-    rig.click("Command1");
+    rig.click(C::Command1);
     ASSERT_FALSE(rig.resume());
     if (c.line) {
       ASSERT_EQ(rig.interpreter.runs.size(), 1u);
@@ -164,13 +167,13 @@ TEST(Format, ARunRebuildsTheMainScreenAndTheNextOpeningStartsAfresh) {
   FormatRig rig;
   rig.start_with_format_open();
   rig.terminal.type("c");
-  rig.click("Check1");
-  rig.click("Option4");
+  rig.click(C::Check1);
+  rig.click(C::Option4);
   ASSERT_FALSE(rig.resume());
-  EXPECT_TRUE(rig.selected("Option4"));
-  EXPECT_FALSE(rig.selected("Option1"));
+  EXPECT_TRUE(rig.selected(C::Option4));
+  EXPECT_FALSE(rig.selected(C::Option1));
   rig.rename_first_menu("Rebuilt");
-  rig.click("Command1");
+  rig.click(C::Command1);
   rig.terminal.alt('d').type("f");
   ASSERT_FALSE(rig.resume());
   ASSERT_EQ(rig.interpreter.runs.size(), 1u);
@@ -179,16 +182,16 @@ TEST(Format, ARunRebuildsTheMainScreenAndTheNextOpeningStartsAfresh) {
   EXPECT_EQ(rig.drive().text(), "A");
   EXPECT_EQ(rig.drive().sel_length(), 1);
   EXPECT_EQ(rig.system_disk().value(), 0);
-  EXPECT_TRUE(rig.selected("Option1"));
-  for (const char* other : {"Option2", "Option3", "Option4"}) EXPECT_FALSE(rig.selected(other)) << other;
+  EXPECT_TRUE(rig.selected(C::Option1));
+  for (C other : {C::Option2, C::Option3, C::Option4}) EXPECT_FALSE(rig.selected(other)) << rig.control(other).name();
 }
 
 TEST(Format, ChosenAgainWhileCoveredItOpensWithItsInitialValues) {
   FormatRig rig;
   rig.start_with_format_open();
   rig.terminal.type("q");
-  rig.click("Check1");
-  rig.click("Option3");
+  rig.click(C::Check1);
+  rig.click(C::Option3);
   rig.terminal.click(70, 20);  // the main screen beside the form comes to the front
   ASSERT_FALSE(rig.resume());
   ASSERT_EQ(rig.app.active(), rig.app.find("Form1"));
@@ -196,12 +199,12 @@ TEST(Format, ChosenAgainWhileCoveredItOpensWithItsInitialValues) {
   rig.terminal.alt('d').type("f");
   ASSERT_FALSE(rig.resume());
   EXPECT_EQ(rig.app.active(), &rig.format());
-  EXPECT_EQ(rig.format().focused(), &rig.control("Text1"));
+  EXPECT_EQ(rig.format().focused(), &rig.control(C::Text1));
   EXPECT_EQ(rig.drive().text(), "A");
   EXPECT_EQ(rig.drive().sel_length(), 1);
   EXPECT_EQ(rig.system_disk().value(), 0);
-  EXPECT_TRUE(rig.selected("Option1"));
-  EXPECT_FALSE(rig.selected("Option3"));
+  EXPECT_TRUE(rig.selected(C::Option1));
+  EXPECT_FALSE(rig.selected(C::Option3));
   EXPECT_TRUE(rig.interpreter.runs.empty());
 }
 
@@ -211,7 +214,7 @@ TEST(Format, CancelRunsNothingAndLeavesTheMainScreenAsItWas) {
   ui::Form* main_screen = rig.app.find("Form1");
   rig.terminal.type("b");
   rig.rename_first_menu("Not read");
-  rig.click("Command2");
+  rig.click(C::Command2);
   ASSERT_FALSE(rig.resume());
   EXPECT_TRUE(rig.interpreter.runs.empty());
   EXPECT_EQ(rig.terminal.suspends(), 0);
@@ -228,16 +231,18 @@ TEST(Format, CancelRunsNothingAndLeavesTheMainScreenAsItWas) {
 TEST(Format, TabOrderArrowKeysAndKeysThatDoNothing) {
   struct Step {
     Key key;
-    const char* focused;
-    const char* selected;
+    C focused;
+    C selected;
   };
   const Step steps[] = {
-      {Key::Enter, "Text1", "Option1"},      {Key::Escape, "Text1", "Option1"},   {Key::Tab, "Check1", "Option1"},
-      {Key::Tab, "Command1", "Option1"},     {Key::Enter, "Command1", "Option1"}, {Key::Escape, "Command1", "Option1"},
-      {Key::Tab, "Command2", "Option1"},     {Key::Tab, "Option1", "Option1"},    {Key::Down, "Option2", "Option2"},
-      {Key::Down, "Option3", "Option3"},     {Key::Tab, "Text1", "Option3"},      {Key::BackTab, "Option3", "Option3"},
-      {Key::Up, "Option2", "Option2"},       {Key::Up, "Option1", "Option1"},     {Key::Up, "Option4", "Option4"},
-      {Key::BackTab, "Command2", "Option4"},
+      {Key::Enter, C::Text1, C::Option1},    {Key::Escape, C::Text1, C::Option1},
+      {Key::Tab, C::Check1, C::Option1},     {Key::Tab, C::Command1, C::Option1},
+      {Key::Enter, C::Command1, C::Option1}, {Key::Escape, C::Command1, C::Option1},
+      {Key::Tab, C::Command2, C::Option1},   {Key::Tab, C::Option1, C::Option1},
+      {Key::Down, C::Option2, C::Option2},   {Key::Down, C::Option3, C::Option3},
+      {Key::Tab, C::Text1, C::Option3},      {Key::BackTab, C::Option3, C::Option3},
+      {Key::Up, C::Option2, C::Option2},     {Key::Up, C::Option1, C::Option1},
+      {Key::Up, C::Option4, C::Option4},     {Key::BackTab, C::Command2, C::Option4},
   };
   FormatRig rig;
   rig.start_with_format_open();
@@ -246,8 +251,8 @@ TEST(Format, TabOrderArrowKeysAndKeysThatDoNothing) {
     ASSERT_FALSE(rig.resume());
     ASSERT_NE(rig.app.find("Format"), nullptr);
     ASSERT_NE(rig.format().focused(), nullptr);
-    EXPECT_EQ(rig.format().focused()->name(), step.focused);
-    EXPECT_TRUE(rig.selected(step.selected)) << step.selected;
+    EXPECT_EQ(rig.format().focused(), &rig.control(step.focused)) << rig.format().focused()->name();
+    EXPECT_TRUE(rig.selected(step.selected)) << rig.control(step.selected).name();
   }
   EXPECT_TRUE(rig.interpreter.runs.empty());
 }
