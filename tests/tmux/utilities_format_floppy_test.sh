@@ -33,6 +33,18 @@ for line in "" "A:" "A: /f:2.88" "AB: /f:1.44" "1: /f:1.44" "A /f:1.44" "A: /f:1
 done
 [ -e "$image" ] && tm_fail "a refused command line wrote the image"
 
+# A drive whose device is missing fails with mformat's word; no file is
+# made in its place.
+missing=/dev/zmenu-missing-$$
+printf 'drive b: file="%s"\n' "$missing" >>"$MTOOLSRC"
+message=$("$format" b: /f:720 2>&1 </dev/null)
+status=$?
+made=$([ -e "$missing" ] && echo yes)
+rm -f "$missing"
+[ "$status" != 0 ] || tm_fail "formatting a missing device succeeded: $message"
+[ -z "$made" ] || tm_fail "formatting a missing device made a file in its place"
+tm_assert_contains "$message" "Format failed" "the answer for a missing device"
+
 # format_with DOWNS SYSTEM SIZE: in a fresh session of the loop, OK on the
 # format screen with the option DOWNS steps below Option1, the system disk
 # box set when SYSTEM is "s"; Exit after it.
@@ -86,4 +98,20 @@ format_with 2 - "360 KB"
 check_geometry 360 40 9 368640
 format_with 3 - "720 KB"
 check_geometry 720 80 9 737280
+
+# Ctrl-D at the first question gives up: the menu comes back, nothing made.
+tm_start -p -e "MTOOLSRC=$MTOOLSRC" sh "$root/bin/zmenu-loop"
+tm_wait_for "M A I N  M E N U"
+tm_keys M-d
+tm_wait_for "Format Disk"
+tm_type f
+tm_wait_for "Floppy Disk Format"
+tm_keys Tab Tab Space
+tm_wait_for "press ENTER when ready"
+tm_keys C-d
+tm_wait_for "M A I N  M E N U"
+[ -e "$image" ] && tm_fail "the image was made after Ctrl-D"
+tm_keys F3
+status=$(tm_wait_exit) || exit 1
+[ "$status" = 0 ] || tm_fail "Exit ended the loop with status $status"
 tm_pass
