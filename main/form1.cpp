@@ -42,7 +42,7 @@ constexpr ui::ControlDesign controls[] = {
     {.id = ui::id(C::Command1), .name = "Command1", .kind = ui::Kind::CommandButton, .caption = "Select", .left = 49, .top = 17, .width = 12, .height = 3, .tab_index = 15},
     {.id = ui::id(C::Command2), .name = "Command2", .kind = ui::Kind::CommandButton, .caption = "Main Menu", .left = 13, .top = 17, .width = 12, .height = 3, .tab_index = 16, .visible = false, .enabled = false},
     {.id = ui::id(C::Command3), .name = "Command3", .kind = ui::Kind::CommandButton, .caption = "Select", .left = 30, .top = 17, .width = 12, .height = 3, .tab_index = 17, .visible = false, .enabled = false},
-    {.id = ui::id(C::tmrClockTick), .name = "tmrClockTick", .kind = ui::Kind::Timer, .interval_ms = 2},
+    {.id = ui::id(C::tmrClockTick), .name = "tmrClockTick", .kind = ui::Kind::Timer, .interval_ms = 2, .each_second = true},
 };
 // clang-format on
 static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));

@@ -154,13 +154,34 @@ TEST(Form1Clock, TwelveHourTimeWithoutLeadingZeroAndEnglishDate) {
 TEST(Form1Clock, EveryTickRewritesTimeAndDate) {
   FormHarness h;
   h.write_sample_files();
+  h.clock.time = {1994, 7, 4, 23, 59, 58};
   ASSERT_FALSE(h.start());
-  h.clock.time = {1994, 7, 5, 0, 0, 1};
-  h.terminal.wait(60);  // one tick of the 18.2 Hz clock
+  h.terminal.wait(2000);  // two changes of the second, the second one at midnight
   ASSERT_FALSE(h.resume());
-  EXPECT_EQ(control(h, C::lblTime).caption(), "12:00:01 AM");
+  EXPECT_EQ(control(h, C::lblTime).caption(), "12:00:00 AM");
   EXPECT_EQ(control(h, C::lblDate).caption(), " July 5, 1994");
-  EXPECT_NE(h.screen_text().find("12:00:01 AM"), std::string::npos);
+  EXPECT_NE(h.screen_text().find("12:00:00 AM"), std::string::npos);
+}
+
+TEST(Form1Clock, WhileNothingIsTypedTheClockWakesAtEachChangeOfTheSecondOnly) {
+  FormHarness h;
+  h.write_sample_files();
+  h.clock.wall_ms = 400;  // loaded 0.4 s into 1:05:09 PM
+  h.terminal.record_frames();
+  h.terminal.wait(4500);
+  ASSERT_FALSE(h.start());
+  EXPECT_EQ(h.terminal.wake_ups(), (std::vector<std::int64_t>{600, 1600, 2600, 3600}));
+  // One frame at start and one for each new second, each showing it.
+  const std::vector<std::string>& frames = h.terminal.recorded_frames();
+  const char* const shown[] = {"1:05:09 PM", "1:05:10 PM", "1:05:11 PM", "1:05:12 PM", "1:05:13 PM"};
+  ASSERT_EQ(frames.size(), std::size(shown));
+  for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_NE(frames[i].find(shown[i]), std::string::npos) << shown[i];
+  // A key between two changes is handled at once; the clock still wakes on the second.
+  h.terminal.wait(300).key(ui::Key::Down).wait(1000);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.terminal.wake_ups(), (std::vector<std::int64_t>{600, 1600, 2600, 3600, 4600, 5600}));
+  EXPECT_EQ(control(h, C::lblTime).caption(), "1:05:15 PM");
+  EXPECT_EQ(select_menu(h).list_index(), 1);
 }
 
 std::string script(const std::string& drive, const std::string& path, const std::string& program) {
@@ -410,8 +431,8 @@ TEST(Form1Menu, ShellRunsTheInterpreterOnceAndRebuildsTheScreenFromScratch) {
   EXPECT_EQ(control(h, C::Command1).left(), 49);
   EXPECT_EQ(f.focused()->name(), "SelectMenu");
   // The clock runs on the new form.
-  h.clock.time = {1994, 7, 4, 14, 0, 0};
-  h.terminal.wait(60);
+  h.clock.time = {1994, 7, 4, 13, 59, 59};
+  h.terminal.wait(1000);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(control(h, C::lblTime).caption(), "2:00:00 PM");
 }

@@ -21,12 +21,16 @@ class Clock {
   virtual LocalTime now() = 0;
   // Milliseconds on a clock that never goes backwards.
   virtual std::int64_t monotonic_ms() = 0;
+  // Milliseconds until now()'s second next changes (1 to 1001), rounded up
+  // so that a wait this long on the monotonic clock never ends before it.
+  virtual int ms_to_next_second() = 0;
 };
 
 class SystemClock final : public Clock {
  public:
   LocalTime now() override;
   std::int64_t monotonic_ms() override;
+  int ms_to_next_second() override;
 };
 
 }  // namespace platform

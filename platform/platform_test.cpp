@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
@@ -27,6 +28,19 @@ namespace fs = std::filesystem;
 using TempDir = testing_support::ScratchDir;
 using testing_support::error_of;
 using testing_support::read_bytes;
+
+TEST(SystemClock, AWaitUntilTheNextSecondNeverEndsBeforeTheShownSecondChanges) {
+  platform::SystemClock clock;
+  for (int round = 0; round < 2; ++round) {
+    const int before = clock.now().second;
+    const int wait = clock.ms_to_next_second();
+    ASSERT_GE(wait, 1);
+    ASSERT_LE(wait, 1001);
+    const std::int64_t start = clock.monotonic_ms();
+    while (clock.monotonic_ms() - start < wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_NE(clock.now().second, before) << "round " << round;
+  }
+}
 
 TEST(ErrnoMessage, MapsToTheSystemsMessages) {
   const std::pair<int, const char*> cases[] = {

@@ -45,9 +45,11 @@ std::optional<ui::Event> ScriptedTerminal::wait_event(int timeout_ms) {
   if (timeout_ms < 0 || timeout_ms >= wait.ms) {
     clock_.advance(wait.ms);
     script_.pop_front();
+    if (timeout_ms == wait.ms) wake_ups_.push_back(clock_.monotonic_ms());
   } else {
     clock_.advance(timeout_ms);
     wait.ms -= timeout_ms;
+    wake_ups_.push_back(clock_.monotonic_ms());
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A terminal for tests: scripted events in, frames out.
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ class ScriptedTerminal final : public ui::Terminal {
   // Keeps the text of every frame presented from now on.
   void record_frames() { recording_ = true; }
   const std::vector<std::string>& recorded_frames() const noexcept { return recorded_; }
+  // The monotonic times at which a wait ended because the program's own
+  // timeout ran out: its wake-ups while nothing happened.
+  const std::vector<std::int64_t>& wake_ups() const noexcept { return wake_ups_; }
 
   // ui::Terminal.
   ui::Size size() override { return size_; }
@@ -69,6 +73,7 @@ class ScriptedTerminal final : public ui::Terminal {
   bool suspended_ = false;
   bool recording_ = false;
   std::vector<std::string> recorded_;
+  std::vector<std::int64_t> wake_ups_;
 };
 
 // Runs the application until it ends (its status) or the script runs out (nothing).

@@ -44,8 +44,9 @@ Form& Application::load(std::string_view name) {
   loaded_.emplace(std::string(name), std::move(created));
   invalidate();
   const auto now = static_cast<double>(clock_.monotonic_ms());
+  const double next_second = now + clock_.ms_to_next_second();
   for (const auto& control : form.controls())
-    if (control->kind() == Kind::Timer) timers_.add(static_cast<Timer&>(*control), now);
+    if (control->kind() == Kind::Timer) timers_.add(static_cast<Timer&>(*control), now, next_second);
   form.on_load();
   return form;
 }
@@ -144,7 +145,8 @@ void Application::collect() {
 }
 
 void Application::fire_due_timers() {
-  const std::vector<Timer*> due = timers_.collect_due(static_cast<double>(clock_.monotonic_ms()));
+  const auto now = static_cast<double>(clock_.monotonic_ms());
+  const std::vector<Timer*> due = timers_.collect_due(now, now + clock_.ms_to_next_second());
   for (Timer* timer : due) {
     // A handler may unload forms; a timer of an unloaded form no longer ticks.
     if (timers_.contains(*timer) && timer->on_timer) timer->on_timer();

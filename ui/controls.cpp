@@ -13,9 +13,7 @@ namespace {
 
 constexpr Style focus_style(Style) { return Style{Color::White, Color::Black, true}; }
 
-int centred_x(int width, std::size_t length) {
-  return std::max(0, (width - static_cast<int>(length)) / 2);
-}
+int centred_x(int width, std::size_t length) { return std::max(0, (width - static_cast<int>(length)) / 2); }
 
 }  // namespace
 
@@ -62,9 +60,7 @@ void Control::move(int left, int top) {
 
 void Control::set_focus() { form_.set_focus(*this); }
 
-Style Control::style() const {
-  return Style{enabled_ ? form_.design().fore : Color::DarkGrey, back_, false};
-}
+Style Control::style() const { return Style{enabled_ ? form_.design().fore : Color::DarkGrey, back_, false}; }
 
 // Label
 
@@ -320,7 +316,8 @@ void TextBox::draw(Screen& screen, int x, int y, bool focused) const {
   for (int i = 0; i < room && scroll_ + i < static_cast<int>(text_.size()); ++i) {
     const int at = scroll_ + i;
     const bool selected = focused && at >= sel_start_ && at < sel_start_ + sel_length_;
-    const auto byte = design_.password ? std::uint8_t{'*'} : static_cast<std::uint8_t>(text_[static_cast<std::size_t>(at)]);
+    const auto byte =
+        design_.password ? std::uint8_t{'*'} : static_cast<std::uint8_t>(text_[static_cast<std::size_t>(at)]);
     screen.put(inner_x + i, row, byte, selected ? focus_style(s) : s);
   }
 }
@@ -332,12 +329,8 @@ Cursor TextBox::cursor() const {
 void TextBox::key(const Event& event) {
   const int length = static_cast<int>(text_.size());
   switch (event.key) {
-    case Key::Left:
-      set_sel_start(sel_length_ > 0 ? sel_start_ : sel_start_ - 1);
-      break;
-    case Key::Right:
-      set_sel_start(sel_length_ > 0 ? sel_start_ + sel_length_ : sel_start_ + 1);
-      break;
+    case Key::Left: set_sel_start(sel_length_ > 0 ? sel_start_ : sel_start_ - 1); break;
+    case Key::Right: set_sel_start(sel_length_ > 0 ? sel_start_ + sel_length_ : sel_start_ + 1); break;
     case Key::Home: set_sel_start(0); break;
     case Key::End: set_sel_start(length); break;
     case Key::Delete:
@@ -393,7 +386,8 @@ void CheckBox::press(int, int) { set_value(1 - value_); }
 
 // OptionButton
 
-OptionButton::OptionButton(Form& form, const ControlDesign& design) : Control(form, design), value_(design.value != 0) {}
+OptionButton::OptionButton(Form& form, const ControlDesign& design)
+    : Control(form, design), value_(design.value != 0) {}
 
 void OptionButton::select() {
   if (value_) return;
@@ -437,7 +431,8 @@ void OptionButton::press(int, int) { select(); }
 
 // Timer
 
-Timer::Timer(Form& form, const ControlDesign& design) : Control(form, design), interval_(design.interval_ms) {}
+Timer::Timer(Form& form, const ControlDesign& design)
+    : Control(form, design), interval_(design.interval_ms), each_second_(design.each_second) {}
 
 void Timer::set_interval(int ms) { interval_ = std::max(0, ms); }
 

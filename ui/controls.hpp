@@ -243,10 +243,14 @@ class Timer final : public Control {
   void set_interval(int ms);
   // The interval rounded to whole ticks, at least one.
   double period_ms() const;
+  // True for a timer that, while its interval is set, is due whenever the
+  // clock's second changes: it drives a display of that clock.
+  bool each_second() const noexcept { return each_second_; }
   void draw(Screen&, int, int, bool) const override {}
 
  private:
   int interval_;
+  bool each_second_;
 };
 
 }  // namespace ui

@@ -37,9 +37,10 @@ struct ControlDesign {
   bool visible = true;
   bool enabled = true;
   bool tab_stop = true;
-  bool password = false;  // a text box that echoes "*"
-  int value = 0;          // check box 0 or 1; option button 1 when selected
-  int interval_ms = 0;    // timer
+  bool password = false;     // a text box that echoes "*"
+  int value = 0;             // check box 0 or 1; option button 1 when selected
+  int interval_ms = 0;       // timer
+  bool each_second = false;  // timer: due whenever the clock's second changes, not by its interval
 };
 
 // A menu title (level 0) or an item of the title before it (level 1).

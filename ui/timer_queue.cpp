@@ -14,7 +14,9 @@ double running_period(const Timer& timer) { return timer.enabled() ? timer.perio
 
 }  // namespace
 
-void TimerQueue::add(Timer& timer, double now) { entries_.push_back({&timer, now + timer.period_ms()}); }
+void TimerQueue::add(Timer& timer, double now, double next_second) {
+  entries_.push_back({&timer, timer.each_second() ? next_second : now + timer.period_ms()});
+}
 
 void TimerQueue::remove(const Form& form) {
   std::erase_if(entries_, [&form](const Entry& entry) { return &entry.timer->form() == &form; });
@@ -33,13 +35,18 @@ int TimerQueue::timeout_ms(double now) const {
   return wait <= 0 ? 0 : static_cast<int>(std::ceil(wait));
 }
 
-std::vector<Timer*> TimerQueue::collect_due(double now) {
+std::vector<Timer*> TimerQueue::collect_due(double now, double next_second) {
   std::vector<Timer*> due;
   for (Entry& entry : entries_) {
     const double period = running_period(*entry.timer);
     if (period <= 0 || entry.next_due > now) continue;
-    entry.next_due += period;
-    if (entry.next_due <= now) entry.next_due = now + period;
+    if (entry.timer->each_second()) {
+      // Taken from the clock anew each time, so it follows the clock when it is set.
+      entry.next_due = next_second;
+    } else {
+      entry.next_due += period;
+      if (entry.next_due <= now) entry.next_due = now + period;
+    }
     due.push_back(entry.timer);
   }
   return due;
