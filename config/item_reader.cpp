@@ -1,5 +1,9 @@
 #include "config/item_reader.hpp"
 
+#include <algorithm>
+
+#include "platform/secret.hpp"
+
 namespace config {
 
 namespace {
@@ -13,6 +17,17 @@ constexpr int ctrl_z = 26;
 constexpr int blank = ' ';
 constexpr int quote = '"';
 constexpr int comma = ',';
+
+// Makes room for more bytes. An item may be a password, so a text that must
+// move leaves no copy of itself behind.
+void make_room(std::string& text, std::size_t more) {
+  if (text.capacity() - text.size() >= more) return;
+  std::string bigger;
+  bigger.reserve(std::max(2 * text.capacity(), text.size() + more));
+  bigger.append(text);
+  platform::wipe(text);
+  text.swap(bigger);
+}
 
 }  // namespace
 
@@ -54,7 +69,9 @@ std::string ItemReader::quoted(bool last) {
   std::string text;
   int c = get();
   for (; c != end && c != quote; c = get()) {
-    if (c != nul) text += static_cast<char>(c);
+    if (c == nul) continue;
+    make_room(text, 1);
+    text += static_cast<char>(c);
   }
   if (c == end || last) return text;
   while (peek() == blank) get();
@@ -83,6 +100,7 @@ std::string ItemReader::bare(bool last) {
       ++blanks;
       continue;
     }
+    make_room(text, blanks + 1);
     text.append(blanks, ' ');
     blanks = 0;
     text += static_cast<char>(c);

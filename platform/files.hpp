@@ -28,6 +28,10 @@ class ByteStream {
   static constexpr int end = -1;
 
   explicit ByteStream(std::unique_ptr<ByteSource> source);
+  ByteStream(ByteStream&&) noexcept = default;
+  ByteStream& operator=(ByteStream&&) noexcept = default;
+  // What was read is overwritten: a file may hold a password.
+  ~ByteStream();
   // A stream over bytes held in memory (tests, fuzzing).
   static ByteStream from_string(std::string bytes);
 

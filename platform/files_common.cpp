@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/files.hpp"
+#include "platform/secret.hpp"
 
 namespace platform {
 
@@ -28,6 +29,8 @@ class StringSource final : public ByteSource {
 }  // namespace
 
 ByteStream::ByteStream(std::unique_ptr<ByteSource> source) : source_(std::move(source)), buffer_(block_size, '\0') {}
+
+ByteStream::~ByteStream() { wipe(buffer_); }
 
 ByteStream ByteStream::from_string(std::string bytes) {
   return ByteStream(std::make_unique<StringSource>(std::move(bytes)));

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <string_view>
@@ -86,25 +88,40 @@ std::string record_of(std::string_view password) {
   return dir.read(password::file_name);
 }
 
+// A plain password line, as older files hold it, written without a string
+// that would be freed while the password is watched.
+void write_plain_line(const std::filesystem::path& path, std::string_view password) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(password.data(), 1, password.size(), file);
+  std::fputs("\r\n", file);
+  std::fclose(file);
+}
+
 TEST(PasswordWipe, AChangeLeavesNeitherPasswordInFreedMemory) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Watch watch(c.old_password, c.new_password);
-    {
-      FormHarness h;
-      h.write_sample_files();
-      h.dir.write(password::file_name, record_of(c.old_password));
-      // Typed with slips mended by Backspace, Delete and a retyped selection.
-      h.terminal.alt('p').type("c").type(c.old_password).type("x").key(Key::Backspace).key(Key::Enter);
-      h.terminal.type(c.new_password).key(Key::Home).type("y").key(Key::Backspace).key(Key::Enter);
-      h.terminal.type(c.new_password).type("z").key(Key::Left).key(Key::Delete).key(Key::Enter);
-      h.terminal.key(Key::Enter);  // dismisses the confirmation
-      ASSERT_FALSE(h.start());
-      ASSERT_EQ(h.app.find("Chpform"), nullptr);
-      EXPECT_TRUE(h.stored.check(c.new_password)) << "the password was changed";
+  for (const Case& c : cases)
+    for (const bool plain_line : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (plain_line ? ", a plain password line" : ", a record"));
+      const Watch watch(c.old_password, c.new_password);
+      {
+        FormHarness h;
+        h.write_sample_files();
+        if (plain_line) {
+          write_plain_line(h.dir.path() / password::file_name, c.old_password);
+        } else {
+          h.dir.write(password::file_name, record_of(c.old_password));
+        }
+        // Typed with slips mended by Backspace and Delete.
+        h.terminal.alt('p').type("c").type(c.old_password).type("x").key(Key::Backspace).key(Key::Enter);
+        h.terminal.type(c.new_password).key(Key::Home).type("y").key(Key::Backspace).key(Key::Enter);
+        h.terminal.type(c.new_password).type("z").key(Key::Left).key(Key::Delete).key(Key::Enter);
+        h.terminal.key(Key::Enter);  // dismisses the confirmation
+        ASSERT_FALSE(h.start());
+        ASSERT_EQ(h.app.find("Chpform"), nullptr);
+        EXPECT_TRUE(h.stored.check(c.new_password)) << "the password was changed";
+      }
+      EXPECT_EQ(blocks_found, 0) << "freed blocks held a password";
     }
-    EXPECT_EQ(blocks_found, 0) << "freed blocks held a password";
-  }
 }
 
 TEST(PasswordWipe, ACoveredOrUnloadedScreenLeavesNoPasswordInFreedMemory) {
