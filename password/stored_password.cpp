@@ -69,15 +69,35 @@ bool crypt_alphabet(std::string_view text) {
   throw platform::Error(errno == ENOMEM ? "Out of memory" : "Illegal function call", path, hint);
 }
 
+// The crypt string of the phrase under the setting, "" when crypt fails.
+std::string crypt_string_of(const std::string& phrase, const char* setting) {
+  auto data = std::make_unique<crypt_data>();  // zeroed, as crypt_rn wants it
+  const char* result = crypt_rn(phrase.c_str(), setting, data.get(), sizeof *data);
+  std::string out = result != nullptr && result[0] != '*' ? result : "";
+  explicit_bzero(data.get(), sizeof *data);
+  return out;
+}
+
+// True when a fresh setting of the usual cost hashes. libxcrypt gives EINVAL
+// for every failure of yescrypt, its memory running out too, so this tells a
+// record crypt refuses from a system that cannot hash at all just now.
+bool hashing_works() {
+  std::array<char, CRYPT_GENSALT_OUTPUT_SIZE> salt{};
+  if (crypt_gensalt_rn("$y$", 0, nullptr, 0, salt.data(), static_cast<int>(salt.size())) == nullptr) return false;
+  return !crypt_string_of("", salt.data()).empty();
+}
+
 // The crypt string of the phrase under the setting (a salt or a whole crypt
 // string); a failure of crypt is an error, never a match.
 std::string hash(const std::string& phrase, const std::string& setting, const std::string& path, const char* hint) {
-  auto data = std::make_unique<crypt_data>();  // zeroed, as crypt_rn wants it
   errno = 0;
-  const char* result = crypt_rn(phrase.c_str(), setting.c_str(), data.get(), sizeof *data);
-  std::string out = result != nullptr && result[0] != '*' ? result : "";
-  explicit_bzero(data.get(), sizeof *data);
-  if (out.empty()) fail(path, hint);
+  std::string out = crypt_string_of(phrase, setting.c_str());
+  if (out.empty()) {
+    if (errno == ENOMEM || !hashing_works())
+      throw platform::Error("Out of memory", path, "the password hash needs more memory than this process may use");
+    errno = EINVAL;
+    fail(path, hint);
+  }
   return out;
 }
 
