@@ -32,11 +32,12 @@ using testing_support::TempDir;
 using ui::Key;
 
 // The system call of an atomic replace that fails.
-enum class Step { None, Open, Write, ShortWrite, WriteNothing, Fsync, Close, Rename };
+enum class Step { None, Access, Open, Write, ShortWrite, WriteNothing, Fsync, Close, Rename };
 
 const char* step_name(Step step) {
   switch (step) {
     case Step::None: return "none";
+    case Step::Access: return "access";
     case Step::Open: return "open";
     case Step::Write: return "write";
     case Step::ShortWrite: return "short_write";
@@ -57,6 +58,7 @@ struct Fault {
   int writes = 0;
   int injected = 0;  // how often the fault struck
 
+  bool is_file(const char* path) const { return std::filesystem::path(path).filename() == file; }
   bool is_target(const char* temporary) const {
     const std::string name = std::filesystem::path(temporary).filename().string();
     return name.starts_with(file + ".tmp");
@@ -101,6 +103,11 @@ platform::FileCalls faulty_calls(const std::shared_ptr<Fault>& fault) {
     // As on a network file system: the descriptor is gone, the deferred error is reported.
     if (fault->step == Step::Close) return static_cast<int>(fault->fail(fault->error));
     return status;
+  };
+  // The check that the running user may write the file.
+  calls.access = [fault, real](const char* path, int mode) {
+    if (fault->is_file(path) && fault->step == Step::Access) return static_cast<int>(fault->fail(fault->error));
+    return real.access(path, mode);
   };
   calls.rename = [fault, real](const char* from, const char* to) {
     if (fault->is_target(from) && fault->step == Step::Rename) return static_cast<int>(fault->fail(fault->error));
@@ -219,10 +226,10 @@ struct StepFault {
 };
 
 constexpr StepFault step_faults[] = {
-    {Step::Open, EACCES, "Permission denied"},  {Step::Write, ENOSPC, "Disk full"},
-    {Step::ShortWrite, ENOSPC, "Disk full"},    {Step::WriteNothing, 0, "Disk full"},
-    {Step::Fsync, EIO, "Device I/O error"},     {Step::Close, EDQUOT, "Disk full"},
-    {Step::Rename, EROFS, "Permission denied"},
+    {Step::Access, EACCES, "Permission denied"}, {Step::Open, EACCES, "Permission denied"},
+    {Step::Write, ENOSPC, "Disk full"},          {Step::ShortWrite, ENOSPC, "Disk full"},
+    {Step::WriteNothing, 0, "Disk full"},        {Step::Fsync, EIO, "Device I/O error"},
+    {Step::Close, EDQUOT, "Disk full"},          {Step::Rename, EROFS, "Permission denied"},
 };
 
 struct Case {
