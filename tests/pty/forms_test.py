@@ -51,11 +51,10 @@ class Forms(support.Case):
         return password_fields(self.session.screen)
 
     def assert_fresh_chpform(self, fields, when):
-        screen = self.session.screen
-        for name, place in zip(("Text1", "Text2", "Text3"), fields):
-            self.assertEqual(field_text(screen, place).strip(), "", "%s is not empty %s\n%s"
-                             % (name, when, self.session.describe()))
-        self.assertEqual((screen.x, screen.y), fields[0], "the cursor is not in Text1 " + when)
+        def fresh(screen):
+            empty = all(field_text(screen, place).strip() == "" for place in fields)
+            return empty and (screen.x, screen.y) == fields[0]
+        self.session.wait_for(fresh, 5 * SLOW, "three empty fields and the cursor in Text1 " + when)
 
     def test_a_covered_password_change_screen_keeps_no_password(self):
         fields = self.open_chpform()
@@ -80,15 +79,15 @@ class Forms(support.Case):
         self.session.wait_for("[X] Systems Disk:", 5 * SLOW)
         self.session.wait_for("│q │", 5 * SLOW)
         self.session.keys(*click(BESIDE))
-        self.session.settle(0.2)
+        self.session.wait_for(lambda screen: not screen.shows("Systems Disk:"), 5 * SLOW, "the main screen in front")
         self.session.keys(ptyrun.alt("d"), b"f")
-        self.session.settle(0.3)
-        screen = self.session.screen
-        self.assertTrue(screen.shows("[ ] Systems Disk:"), "the box stayed ticked\n" + self.session.describe())
-        drive = screen.find("│A │")
-        self.assertIsNotNone(drive, "the drive field does not show A\n" + self.session.describe())
-        self.assertEqual((screen.x, screen.y), (drive[0] + 1 + 1, drive[1]),
-                         "the cursor is not after the selected A of the drive field")
+
+        def initial(screen):
+            drive = screen.find("│A │")
+            # The cursor stands after the selected A.
+            return screen.shows("[ ] Systems Disk:") and drive is not None and (screen.x, screen.y) == (
+                drive[0] + 2, drive[1])
+        self.session.wait_for(initial, 5 * SLOW, "the drive field with A selected and the box clear")
         self.session.keys(ptyrun.TAB, ptyrun.TAB, ptyrun.TAB, b" ")  # Cancel
         self.session.wait_for(lambda screen: not screen.shows("Systems Disk:"), 5 * SLOW, "the screen closed")
         self.exit_by_f3(self.session)
