@@ -3,12 +3,14 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WINDOWS_BUILD ?= build-windows
 
 APT_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libgtest-dev libgmock-dev tmux python3 \
-  clang libclang-rt-14-dev clang-tidy locales man-db mtools
+  clang libclang-rt-14-dev clang-tidy locales man-db mtools \
+  g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest
 APT_LINE := apt-get update && apt-get install -y --no-install-recommends $(APT_PACKAGES)
 
-.PHONY: all build deps test test-normal test-asan demo install fuzz-smoke fuzz lint clean
+.PHONY: all build deps test test-normal test-asan test-windows windows demo install fuzz-smoke fuzz lint clean
 
 all: build
 
@@ -29,8 +31,9 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The whole suite: a normal build, a sanitizer build, a short fuzz run and the lint.
-test: deps test-normal test-asan fuzz-smoke lint
+# The whole suite: a normal build, a sanitizer build, the Windows build under
+# wine, a short fuzz run and the lint.
+test: deps test-normal test-asan test-windows fuzz-smoke lint
 
 test-normal:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON
@@ -42,6 +45,14 @@ test-asan:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The Windows console program, cross-built: $(WINDOWS_BUILD)/bin/zmenu.exe
+# with zmenu_yescrypt.dll beside it.
+windows: deps
+	JOBS=$(JOBS) bash tests/windows/run.sh build $(WINDOWS_BUILD)
+
+test-windows: deps
+	JOBS=$(JOBS) bash tests/windows/run.sh test $(WINDOWS_BUILD)
 
 demo: build
 	@bash examples/run-demo.sh $(BUILD)
@@ -66,4 +77,4 @@ lint: deps
 	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) build-fuzz

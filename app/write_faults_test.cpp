@@ -156,7 +156,7 @@ struct FaultHarness {
 
   std::set<std::string> names() const {
     std::set<std::string> out;
-    for (const auto& item : std::filesystem::directory_iterator(dir.path())) out.insert(item.path().filename());
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) out.insert(item.path().filename().string());
     return out;
   }
 
@@ -229,7 +229,7 @@ constexpr StepFault step_faults[] = {
     {Step::Access, EACCES, "Permission denied"}, {Step::Open, EACCES, "Permission denied"},
     {Step::Write, ENOSPC, "Disk full"},          {Step::ShortWrite, ENOSPC, "Disk full"},
     {Step::WriteNothing, 0, "Disk full"},        {Step::Fsync, EIO, "Device I/O error"},
-    {Step::Close, EDQUOT, "Disk full"},          {Step::Rename, EROFS, "Permission denied"},
+    {Step::Close, ENOSPC, "Disk full"},          {Step::Rename, EROFS, "Permission denied"},
 };
 
 struct Case {

@@ -7,6 +7,13 @@ macro(zmenu_for_this_system list)
   endif()
 endmacro()
 
+# The source tree as the tests see it: under wine, through its Z: drive.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(ZMENU_TEST_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
+else()
+  set(ZMENU_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+endif()
+
 # zmenu_layer(NAME LINKS ... TEST_LINKS ...)
 # Builds one static library from the folder's *.cpp files and, when tests are
 # on, one test executable from the folder's *_test.cpp files. A file named
@@ -28,8 +35,13 @@ function(zmenu_layer name)
     if(tests)
       add_executable(${name}_test ${tests})
       target_link_libraries(${name}_test PRIVATE ${name} ${L_TEST_LINKS} zmenu_testing GTest::gtest_main GTest::gmock)
-      target_compile_definitions(${name}_test PRIVATE ZMENU_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
+      target_compile_definitions(${name}_test PRIVATE ZMENU_SOURCE_DIR="${ZMENU_TEST_SOURCE_DIR}")
+      # A cross build lists its tests when ctest runs (under the emulator), not while building.
+      if(CMAKE_CROSSCOMPILING)
+        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+      else()
+        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
+      endif()
     endif()
   endif()
 endfunction()

@@ -310,7 +310,7 @@ TEST(MenuConfigDisk, FailedSaveLeavesThePreviousFileWhole) {
       {"fsync", "Disk full",
        [](platform::FileCalls& calls) {
          calls.fsync = [](int) {
-           errno = EDQUOT;
+           errno = ENOSPC;
            return -1;
          };
        }},

@@ -74,7 +74,7 @@ std::string crypt_string_of(const std::string& phrase, const char* setting) {
   auto data = std::make_unique<crypt_data>();  // zeroed, as crypt_rn wants it
   const char* result = crypt_rn(phrase.c_str(), setting, data.get(), sizeof *data);
   std::string out = result != nullptr && result[0] != '*' ? result : "";
-  explicit_bzero(data.get(), sizeof *data);
+  platform::wipe(data.get(), sizeof *data);
   return out;
 }
 

@@ -1,12 +1,8 @@
 #include "password/stored_password.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,6 +156,30 @@ TEST(PasswordRecord, AccentedLettersMatchInEitherCase) {
   EXPECT_TRUE(p.check("\x82t\x82"));
 }
 
+// menuio.dat moves between the Linux and the Windows build: a record either
+// made verifies on both, and no other password matches it.
+TEST(PasswordRecord, RecordsMadeByEitherBuildVerifyOnBoth) {
+  struct Case {
+    const char* made_by;
+    std::string line;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"Linux, libxcrypt", "yescrypt:$y$j9T$6wIDXc/W6h.Xor9UVb95q0$UyWVnrTi0IHzeYe6.rKP2el84iOoPnGgP3Q3khKqFU3",
+       "paris 1994"},
+      {"Linux, libxcrypt", "yescrypt:$y$j9T$0SWfiQeyJ.YtIXpbto.PL1$svi0hD9gKV05gGwjm1VbllBd1vj88QH87SyU4Vg3x/9",
+       "caf\x82"},
+      {"Windows, under wine", "yescrypt:$y$j9T$sUSTPK2eeLAkl/uww2V1N/$PliBhHhrsblmqZ63nrJTO8nJyIC93raqhZ1ZjzyiwV8",
+       "Paris 1994"},
+  };
+  for (const Case& c : cases) {
+    const password::StoredPassword p = stored(c.line + "\r\n");
+    EXPECT_TRUE(p.check(c.typed)) << c.made_by << ": " << c.line;
+    EXPECT_FALSE(p.check(c.typed + "x")) << c.made_by << ": " << c.line;
+    EXPECT_FALSE(p.check("")) << c.made_by << ": " << c.line;
+  }
+}
+
 TEST(PasswordRecord, EveryChangeHasItsOwnSalt) {
   testing_support::MemoryFiles files;
   password::StoredPassword p;
@@ -285,45 +305,3 @@ TEST(PasswordChangeFrom, AChangeThatCameFirstMustBeMatchedByTheOldPassword) {
 }
 
 }  // namespace two_changes
-
-namespace memory_pressure {
-
-// Lets the process map only a few more MiB than it has: yescrypt's 16 MiB no longer fit.
-void limit_memory() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  long kib = -1;
-  while (std::getline(status, line))
-    if (line.starts_with("VmSize:")) kib = std::stol(line.substr(7));
-  const rlim_t limit = static_cast<rlim_t>(kib + 4096) * 1024;
-  const rlimit memory{limit, limit};
-  if (kib < 0 || ::setrlimit(RLIMIT_AS, &memory) != 0) std::_Exit(3);
-}
-
-// Checks a good record with too little memory; exits 0 when the error says so
-// and gives no hint to replace the record.
-[[noreturn]] void check_with_too_little_memory(const password::StoredPassword& p) {
-  limit_memory();
-  try {
-    (void)p.check("SECRET");
-    std::fprintf(stderr, "no error\n");
-  } catch (const platform::Error& error) {
-    std::fprintf(stderr, "%s: %s\n", error.what(), error.hint().c_str());
-    if (std::string_view(error.what()) == "Out of memory" && error.hint().find("replace") == std::string::npos)
-      std::_Exit(0);
-  }
-  std::_Exit(1);
-}
-
-TEST(PasswordRecordDeathTest, AGoodRecordWithTooLittleMemoryIsOutOfMemoryNotDamaged) {
-  testing_support::MemoryFiles files;
-  password::StoredPassword p;
-  p.change(files, "secret");
-  EXPECT_EXIT(check_with_too_little_memory(p), testing::ExitedWithCode(0), "Out of memory");
-  // With memory enough the same record checks, and a record crypt refuses is damaged.
-  EXPECT_TRUE(p.check("SECRET"));
-  EXPECT_STREQ(error_of([] { (void)stored("yescrypt:$y$zzz$abc$def\r\n").check("x"); }).what(),
-               "Illegal function call");
-}
-
-}  // namespace memory_pressure

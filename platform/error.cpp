@@ -12,7 +12,10 @@ std::string errno_message(int error_number) {
     case EROFS:
     case ETXTBSY: return "Permission denied";
     case ENOSPC:
-    case EDQUOT: return "Disk full";
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "Disk full";
     case EFBIG: return "File too large";
     case ENOMEM: return "Out of memory";
     case EMFILE:

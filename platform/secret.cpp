@@ -1,17 +1,24 @@
 #include "platform/secret.hpp"
 
-#include <cstring>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <string.h>
+#endif
 
 namespace platform {
 
+void wipe(void* data, std::size_t size) noexcept {
+#ifdef _WIN32
+  ::SecureZeroMemory(data, size);
+#else
+  ::explicit_bzero(data, size);
+#endif
+}
+
 void wipe(std::string& text) noexcept {
   // The buffer holds one byte more than its capacity, for the closing zero.
-#ifdef _WIN32
-  volatile char* byte = text.data();
-  for (std::size_t i = 0; i <= text.capacity(); ++i) byte[i] = 0;
-#else
-  explicit_bzero(text.data(), text.capacity() + 1);
-#endif
+  wipe(text.data(), text.capacity() + 1);
   text.clear();
 }
 

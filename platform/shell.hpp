@@ -17,7 +17,8 @@ class CommandInterpreter {
 };
 
 // The interpreter named by COMSPEC, else SHELL, else /bin/sh; a command line
-// is passed as "-c LINE". A program that cannot be started throws Error
+// is passed as "-c LINE". On Windows: COMSPEC, else cmd.exe, with the line
+// passed as /s /c "LINE". A program that cannot be started throws Error
 // ("Out of memory" when the system says so, else "Illegal function call").
 class SystemCommandInterpreter final : public CommandInterpreter {
  public:
@@ -26,9 +27,6 @@ class SystemCommandInterpreter final : public CommandInterpreter {
 
   // The program that would be run.
   static std::string program();
-
- private:
-  void run(const std::vector<std::string>& arguments);
 };
 
 }  // namespace platform

@@ -41,6 +41,9 @@ class IgnoreInterrupts {
   struct sigaction old_quit_ {};
 };
 
+// Runs the program with the arguments and waits for it.
+void run(const std::vector<std::string>& arguments);
+
 }  // namespace
 
 std::string SystemCommandInterpreter::program() {
@@ -55,7 +58,9 @@ void SystemCommandInterpreter::run_interactive() { run({program()}); }
 
 void SystemCommandInterpreter::run_command(const std::string& line) { run({program(), "-c", line}); }
 
-void SystemCommandInterpreter::run(const std::vector<std::string>& arguments) {
+namespace {
+
+void run(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -97,5 +102,7 @@ void SystemCommandInterpreter::run(const std::vector<std::string>& arguments) {
   }
   if (got == static_cast<ssize_t>(sizeof error)) fail_start(error);
 }
+
+}  // namespace
 
 }  // namespace platform

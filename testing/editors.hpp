@@ -2,9 +2,9 @@
 // Opening the editors from the main screen in form tests, and looking at their controls.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -43,11 +43,7 @@ inline std::vector<std::string> rows(const ui::ListBox& list) {
 }
 
 // Identifies the file on disk: an atomic rewrite, even with the same bytes, gives a new one.
-inline ino_t inode(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("stat failed");
-  return info.st_ino;
-}
+inline std::uint64_t inode(const std::filesystem::path& path) { return testing_support::file_identity(path); }
 
 // Opens the editor behind the password, presses the keys, and checks that the
 // editor is gone, the main screen is back in front and menu.cfg was not rewritten.

@@ -94,17 +94,17 @@ std::vector<Control*> Form::tab_stops() const {
 
 void Form::tab(int step) {
   const auto stops = tab_stops();
-  const long n = static_cast<long>(stops.size());
+  const std::ptrdiff_t n = std::ssize(stops);
   if (n == 0) return;
-  long target = step > 0 ? 0 : n - 1;
+  std::ptrdiff_t target = step > 0 ? 0 : n - 1;
   if (focused_ != nullptr) {
     const auto here = std::find(stops.begin(), stops.end(), focused_);
     if (here != stops.end()) {
       target = (here - stops.begin()) + step;
     } else {
       // Not a tab stop itself (an unselected option button): step from its place in the order.
-      long before = -1;
-      for (long i = 0; i < n; ++i)
+      std::ptrdiff_t before = -1;
+      for (std::ptrdiff_t i = 0; i < n; ++i)
         if (stops[static_cast<std::size_t>(i)]->tab_index() < focused_->tab_index()) before = i;
       target = step > 0 ? before + 1 : before;
     }

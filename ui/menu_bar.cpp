@@ -146,8 +146,8 @@ void MenuBar::move_title(int step) {
     if (items_[i].enabled()) titles.push_back(i);
   if (titles.empty()) return;
   const auto here = std::find(titles.begin(), titles.end(), static_cast<std::size_t>(open_));
-  const long n = static_cast<long>(titles.size());
-  const long at = here == titles.end() ? 0 : here - titles.begin();
+  const std::ptrdiff_t n = std::ssize(titles);
+  const std::ptrdiff_t at = here == titles.end() ? 0 : here - titles.begin();
   open(titles[static_cast<std::size_t>((at + step + n) % n)]);
 }
 
@@ -157,8 +157,8 @@ void MenuBar::move_item(int step) {
     if (usable(i)) rows.push_back(i);
   if (rows.empty()) return;
   const auto here = std::find(rows.begin(), rows.end(), static_cast<std::size_t>(highlighted_));
-  const long n = static_cast<long>(rows.size());
-  const long at = here == rows.end() ? (step > 0 ? -1 : 0) : here - rows.begin();
+  const std::ptrdiff_t n = std::ssize(rows);
+  const std::ptrdiff_t at = here == rows.end() ? (step > 0 ? -1 : 0) : here - rows.begin();
   highlighted_ = static_cast<int>(rows[static_cast<std::size_t>((at + step + n) % n)]);
 }
 

@@ -1,0 +1,250 @@
+// What the files and the interpreter do on a POSIX system: modes, owners,
+// links, locks, pipes and devices, and the -c of a shell.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/error.hpp"
+#include "platform/files.hpp"
+#include "platform/shell.hpp"
+#include "testing/errors.hpp"
+#include "testing/scratch_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using TempDir = testing_support::ScratchDir;
+using testing_support::error_of;
+using testing_support::read_bytes;
+
+TEST(ErrnoMessage, AQuotaExceededIsADiskFull) { EXPECT_EQ(platform::errno_message(EDQUOT), "Disk full"); }
+
+TEST(ReplaceFile, WritesNewFilesAndKeepsTheModeOfOldOnes) {
+  TempDir dir;
+  platform::SystemFileSystem files;
+  const std::string path = dir.file("mrun.bat");
+  files.replace(path, "one", platform::Keep::OwnerAndMode);
+  EXPECT_EQ(read_bytes(path), "one");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  // Saved by root, a user's file stays the user's.
+  const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+  ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
+  files.replace(path, "two", platform::Keep::OwnerAndMode);
+  EXPECT_EQ(read_bytes(path), "two");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, owner);
+}
+
+TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+  TempDir dir;
+  platform::SystemFileSystem files;
+  fs::create_directory(dir.path() / "shared");
+  const std::string real = dir.file("shared/menu.cfg");
+  std::ofstream(real, std::ios::binary) << "old";
+  fs::create_symlink("shared/menu.cfg", dir.path() / "menu.cfg");
+  files.replace(dir.file("menu.cfg"), "new", platform::Keep::OwnerAndMode);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "menu.cfg"));
+  EXPECT_EQ(read_bytes(real), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "shared"), fs::directory_iterator{}), 1);
+}
+
+// The system calls of a replace in order, with the temporary's open flags and mode.
+struct CallLog {
+  std::vector<std::string> calls;
+  int open_flags = 0;
+  unsigned open_mode = 0;
+  unsigned final_mode = 0;
+
+  platform::FileCalls wrap() {
+    platform::FileCalls real = platform::FileCalls::system();
+    platform::FileCalls calls_made = real;
+    calls_made.open = [this, real](const char* path, int flags, unsigned mode) {
+      if ((flags & O_CREAT) != 0) {
+        open_flags = flags;
+        open_mode = mode;
+        calls.push_back("open");
+      }
+      return real.open(path, flags, mode);
+    };
+    calls_made.write = [this, real](int fd, const void* b, std::size_t n) {
+      calls.push_back("write");
+      return real.write(fd, b, n);
+    };
+    calls_made.fsync = [this, real](int fd) {
+      calls.push_back("fsync");
+      return real.fsync(fd);
+    };
+    calls_made.fchown = [this, real](int fd, unsigned uid, unsigned gid) {
+      calls.push_back("fchown");
+      return real.fchown(fd, uid, gid);
+    };
+    calls_made.fchmod = [this, real](int fd, unsigned mode) {
+      calls.push_back("fchmod");
+      final_mode = mode;
+      return real.fchmod(fd, mode);
+    };
+    calls_made.rename = [this, real](const char* from, const char* to) {
+      calls.push_back("rename");
+      return real.rename(from, to);
+    };
+    return calls_made;
+  }
+};
+
+unsigned mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(ReplaceFile, TheTemporaryIsNewAndPrivateUntilItsDataIsOnDisk) {
+  TempDir dir;
+  const std::string path = dir.file("menu.cfg");
+  std::ofstream(path) << "old";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  CallLog log;
+  platform::SystemFileSystem files(log.wrap());
+  files.replace(path, "new", platform::Keep::OwnerAndMode);
+  EXPECT_EQ(log.open_flags & (O_EXCL | O_NOFOLLOW), O_EXCL | O_NOFOLLOW);
+  EXPECT_EQ(log.open_mode, 0600u);
+  std::vector<std::string> order = log.calls;
+  std::erase(order, "fchown");  // made only when the owner differs
+  EXPECT_EQ(order, (std::vector<std::string>{"open", "write", "fsync", "fchmod", "rename"}));
+  EXPECT_EQ(mode_of(path), 0640u);
+  EXPECT_EQ(read_bytes(path), "new");
+}
+
+TEST(ReplaceFile, ALaunchScriptIsAlwaysANewFileOfTheRunningUserWithMode0600) {
+  TempDir dir;
+  const std::string path = dir.file("mrun.bat");
+  std::ofstream(path) << "old";
+  fs::permissions(path, fs::perms::all);
+  const uid_t other = ::geteuid() == 0 ? 65534 : ::geteuid();
+  ASSERT_EQ(::chown(path.c_str(), other, static_cast<gid_t>(-1)), 0);
+  CallLog log;
+  platform::SystemFileSystem files(log.wrap());
+  files.replace(path, "new", platform::Keep::Nothing);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"open", "write", "fsync", "rename"}));
+  EXPECT_EQ(mode_of(path), 0600u);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  // A new file too.
+  fs::remove(path);
+  files.replace(path, "fresh", platform::Keep::Nothing);
+  EXPECT_EQ(mode_of(path), 0600u);
+}
+
+TEST(ReplaceFile, LinksAreFollowedThroughRelativeTargetsButALoopEnds) {
+  TempDir dir;
+  platform::SystemFileSystem files;
+  fs::create_directories(dir.path() / "a" / "b");
+  std::ofstream(dir.file("a/b/menu.cfg")) << "old";
+  fs::create_directory_symlink("a/b", dir.path() / "dirlink");
+  fs::create_symlink("../dirlink/menu.cfg", dir.path() / "a" / "hop");
+  fs::create_symlink("a/hop", dir.path() / "menu.cfg");
+  files.replace(dir.file("menu.cfg"), "new", platform::Keep::OwnerAndMode);
+  EXPECT_EQ(read_bytes(dir.file("a/b/menu.cfg")), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "menu.cfg"));
+  EXPECT_EQ(platform::read_file(files, dir.file("menu.cfg")), "new");
+  // A link to a file that does not exist yet creates it, as an open would.
+  fs::create_symlink("a/b/new.txt", dir.path() / "dangling");
+  files.replace(dir.file("dangling"), "made", platform::Keep::OwnerAndMode);
+  EXPECT_EQ(read_bytes(dir.file("a/b/new.txt")), "made");
+  fs::create_symlink("loop2", dir.path() / "loop1");
+  fs::create_symlink("loop1", dir.path() / "loop2");
+  EXPECT_STREQ(error_of([&] { files.replace(dir.file("loop1"), "x", platform::Keep::OwnerAndMode); }).what(),
+               "Path not found");
+  EXPECT_STREQ(error_of([&] { files.open_read(dir.file("loop1")); }).what(), "Path not found");
+}
+
+TEST(FileLock, IsHeldAcrossProcessesAndFollowsTheFileARenamePutInPlace) {
+  TempDir dir;
+  const std::string path = dir.file("menu.cfg");
+  std::ofstream(path) << "old";
+  using std::chrono::milliseconds;
+  platform::SystemFileSystem first;
+  platform::SystemFileSystem impatient(platform::FileCalls::system(), milliseconds(50));
+  std::optional<platform::FileLock> held = first.lock(path);
+  ASSERT_TRUE(held->held());
+  // Another save waits a bounded time, then goes on unlocked.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(impatient.lock(path).held());
+  EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(50));
+
+  // A save waiting for the lock while the holder renames a new file into
+  // place ends up holding the lock of the new file.
+  platform::SystemFileSystem waiting;
+  std::optional<platform::FileLock> second;
+  std::thread waiter([&] { second.emplace(waiting.lock(path)); });
+  std::this_thread::sleep_for(milliseconds(30));
+  first.replace(path, "new", platform::Keep::OwnerAndMode);
+  held.reset();
+  waiter.join();
+  ASSERT_TRUE(second->held());
+  EXPECT_FALSE(impatient.lock(path).held());
+  second.reset();
+  EXPECT_TRUE(impatient.lock(path).held());
+
+  // Nothing to lock: a missing file.
+  EXPECT_FALSE(first.lock(dir.file("absent")).held());
+}
+
+TEST(OpenRead, MissingFileAndDirectoryGiveTheirMessages) {
+  TempDir dir;
+  platform::SystemFileSystem files;
+  try {
+    files.open_read(dir.file("absent"));
+    FAIL();
+  } catch (const platform::Error& e) {
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+  // A directory, a pipe nobody writes to and an endless device all refuse at once.
+  fs::create_directory(dir.path() / "menu.cfg");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero");
+  for (const char* name : {"menu.cfg", "fifo", "zero"}) {
+    try {
+      files.open_read(dir.file(name));
+      ADD_FAILURE() << name;
+    } catch (const platform::Error& e) {
+      EXPECT_STREQ(e.what(), "Path/File access error") << name;
+    }
+  }
+}
+
+TEST(CommandInterpreter, RunsComspecWithDashCAndReportsAProgramThatCannotStart) {
+  TempDir dir;
+  const std::string script = dir.file("record.sh");
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ::setenv("COMSPEC", script.c_str(), 1);
+  platform::SystemCommandInterpreter interpreter;
+  interpreter.run_command("format A: /f:1.2");
+  EXPECT_EQ(read_bytes(dir.file("args")), "-c|format A: /f:1.2|");
+  ::setenv("COMSPEC", dir.file("no-such-program").c_str(), 1);
+  try {
+    interpreter.run_interactive();
+    FAIL();
+  } catch (const platform::Error& e) {
+    EXPECT_STREQ(e.what(), "Illegal function call");
+  }
+  ::unsetenv("COMSPEC");
+}
+
+}  // namespace
