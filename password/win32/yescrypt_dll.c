@@ -1,8 +1,9 @@
 /* crypt_rn and crypt_gensalt_rn over libxcrypt's yescrypt, the only method
    the password records use. Random bytes come from BCryptGenRandom. */
+#include <windows.h>
+/* after windows.h, whose types it uses */
 #include <bcrypt.h>
 #include <errno.h>
-#include <windows.h>
 
 #include "crypt-port.h"
 
