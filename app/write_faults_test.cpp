@@ -156,7 +156,8 @@ struct FaultHarness {
 
   std::set<std::string> names() const {
     std::set<std::string> out;
-    for (const auto& item : std::filesystem::directory_iterator(dir.path())) out.insert(item.path().filename().string());
+    for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+      out.insert(item.path().filename().string());
     return out;
   }
 

@@ -36,15 +36,9 @@ TEST(SystemClock, AWaitUntilTheNextSecondNeverEndsBeforeTheShownSecondChanges) {
 
 TEST(ErrnoMessage, MapsToTheSystemsMessages) {
   const std::pair<int, const char*> cases[] = {
-      {ENOENT, "File not found"},
-      {EACCES, "Permission denied"},
-      {EROFS, "Permission denied"},
-      {ENOSPC, "Disk full"},
-      {ENOMEM, "Out of memory"},
-      {EISDIR, "Path/File access error"},
-      {ENOTDIR, "Path not found"},
-      {EIO, "Device I/O error"},
-      {EFBIG, "File too large"},
+      {ENOENT, "File not found"},  {EACCES, "Permission denied"}, {EROFS, "Permission denied"},
+      {ENOSPC, "Disk full"},       {ENOMEM, "Out of memory"},     {EISDIR, "Path/File access error"},
+      {ENOTDIR, "Path not found"}, {EIO, "Device I/O error"},     {EFBIG, "File too large"},
   };
   for (auto [error, message] : cases) EXPECT_EQ(platform::errno_message(error), message) << error;
 }

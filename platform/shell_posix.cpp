@@ -1,5 +1,3 @@
-#include "platform/shell.hpp"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/error.hpp"
+#include "platform/shell.hpp"
 
 namespace platform {
 

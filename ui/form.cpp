@@ -26,7 +26,12 @@ std::unique_ptr<Control> make_control(Form& form, const ControlDesign& design) {
 }  // namespace
 
 Form::Form(Application& app, const FormDesign& design)
-    : app_(app), design_(design), menu_bar_(design.menu, &app), caption_(design.caption), left_(design.left), top_(design.top) {
+    : app_(app),
+      design_(design),
+      menu_bar_(design.menu, &app),
+      caption_(design.caption),
+      left_(design.left),
+      top_(design.top) {
   controls_.reserve(design.controls.size());
   for (const ControlDesign& row : design.controls) controls_.push_back(make_control(*this, row));
 }
@@ -79,9 +84,7 @@ void Form::set_focus(Control& control) {
 
 int Form::origin_x() const { return left_ + (design_.border == Border::None ? 0 : 1); }
 
-int Form::origin_y() const {
-  return top_ + (design_.border == Border::None ? 0 : 1) + (menu_bar_.empty() ? 0 : 1);
-}
+int Form::origin_y() const { return top_ + (design_.border == Border::None ? 0 : 1) + (menu_bar_.empty() ? 0 : 1); }
 
 std::vector<Control*> Form::tab_stops() const {
   std::vector<Control*> stops;

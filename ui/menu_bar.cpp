@@ -172,7 +172,8 @@ MenuItem* MenuBar::key(const Event& event) {
     case Key::Up: move_item(-1); return nullptr;
     case Key::Down: move_item(1); return nullptr;
     case Key::Enter:
-      if (highlighted_ >= 0 && usable(static_cast<std::size_t>(highlighted_))) return &items_[static_cast<std::size_t>(highlighted_)];
+      if (highlighted_ >= 0 && usable(static_cast<std::size_t>(highlighted_)))
+        return &items_[static_cast<std::size_t>(highlighted_)];
       return nullptr;
     case Key::Char:
       if (event.alt) {
@@ -260,7 +261,8 @@ void MenuBar::draw_drop_down(Screen& screen, int x, int y) const {
                  static_cast<std::uint8_t>(item.text()[static_cast<std::size_t>(item.accelerator_position())]),
                  accelerator_style);
     if (!item.shortcut_text().empty())
-      screen.text(box.left + box.width - 2 - static_cast<int>(item.shortcut_text().size()), row, item.shortcut_text(), s);
+      screen.text(box.left + box.width - 2 - static_cast<int>(item.shortcut_text().size()), row, item.shortcut_text(),
+                  s);
     ++row;
   }
 }

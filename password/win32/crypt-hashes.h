@@ -17,6 +17,6 @@
 #define INCLUDE_bcrypt_y 0
 
 #define crypt_yescrypt_rn _crypt_crypt_yescrypt_rn
-extern void crypt_yescrypt_rn(const char *, size_t, const char *, size_t, uint8_t *, size_t, void *, size_t);
+extern void crypt_yescrypt_rn(const char*, size_t, const char*, size_t, uint8_t*, size_t, void*, size_t);
 #define gensalt_yescrypt_rn _crypt_gensalt_yescrypt_rn
-extern void gensalt_yescrypt_rn(unsigned long, const uint8_t *, size_t, uint8_t *, size_t);
+extern void gensalt_yescrypt_rn(unsigned long, const uint8_t*, size_t, uint8_t*, size_t);
