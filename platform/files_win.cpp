@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cwchar>
 #include <filesystem>
 #include <random>
 #include <string_view>
@@ -115,6 +118,11 @@ void check_writable(const std::string& path, const std::string& target, DWORD at
   if (::GetLastError() == ERROR_ACCESS_DENIED) throw_errno(EACCES, path);
 }
 
+int unsupported() {
+  errno = ENOSYS;
+  return -1;
+}
+
 }  // namespace
 
 FileCalls FileCalls::system() {
@@ -130,11 +138,22 @@ FileCalls FileCalls::system() {
       .fsync = [](int fd) { return ::_commit(fd); },
       .close = [](int fd) { return ::_close(fd); },
       .rename = move_over,
+      // Windows keeps no owner and mode bits of this kind, no links the way
+      // POSIX does and no advisory file locks; replace() and lock() use its
+      // attributes and named mutexes instead.
+      .fchmod = [](int, unsigned) { return unsupported(); },
+      .fchown = [](int, unsigned, unsigned) { return unsupported(); },
+      .lstat = [](const char* p, struct stat* info) { return ::stat(p, info); },
+      .fstat = [](int fd, struct stat* info) { return ::fstat(fd, info); },
+      .readlink = [](const char*, char*, std::size_t) { return static_cast<long>(unsupported()); },
+      .access = [](const char* p, int mode) { return ::_waccess(wide_path(p).c_str(), mode); },
+      .flock = [](int, int) { return unsupported(); },
   };
 }
 
-SystemFileSystem::SystemFileSystem() : calls_(FileCalls::system()) {}
-SystemFileSystem::SystemFileSystem(FileCalls calls) : calls_(std::move(calls)) {}
+SystemFileSystem::SystemFileSystem() : SystemFileSystem(FileCalls::system()) {}
+SystemFileSystem::SystemFileSystem(FileCalls calls, std::chrono::milliseconds lock_wait)
+    : calls_(std::move(calls)), lock_wait_(lock_wait) {}
 
 ByteStream SystemFileSystem::open_read(const std::string& path) {
   const std::wstring name = wide_path(path);
@@ -155,15 +174,20 @@ bool SystemFileSystem::exists(const std::string& path) {
   return ::GetFileAttributesW(wide_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void SystemFileSystem::replace(const std::string& path, std::string_view contents) {
+std::string SystemFileSystem::resolve(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(wide_path(path).c_str());
-  const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return path;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw_errno(EISDIR, path);
+  return link_target(path, attributes);
+}
+
+// Every new file is the running user's, under the directory's access control
+// list, whatever keep asks: Windows has no owner and mode to carry over.
+void SystemFileSystem::replace(const std::string& path, std::string_view contents, Keep) {
   // A link to the file is kept: the file it names is the one replaced.
-  const std::string target = existed ? link_target(path, attributes) : path;
-  if (existed) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw_errno(EISDIR, path);
-    check_writable(path, target, attributes);
-  }
+  const std::string target = resolve(path);
+  const DWORD attributes = ::GetFileAttributesW(wide_path(target).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) check_writable(path, target, attributes);
   const std::string temporary = temporary_name(target);
   const int fd = calls_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) throw_errno(errno, path);
@@ -183,6 +207,42 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
   if (calls_.close(fd) != 0) fail(errno, false);
   if (calls_.rename(temporary.c_str(), target.c_str()) != 0) fail(errno, false);
   remove_stale_temporaries(target);
+}
+
+// The lock is a named semaphore of the file's full path, not a lock on the
+// file: Windows locks on a file's bytes are mandatory, and a file held open
+// cannot be renamed over. A semaphore, unlike a mutex, is no thread's, so a
+// second lock in the same process waits as in another; a holder that dies
+// takes it along once no waiter holds it open.
+FileLock SystemFileSystem::lock(const std::string& path) {
+  std::string target;
+  try {
+    target = resolve(path);
+  } catch (const Error&) {
+    return {};  // the read or write that follows reports it
+  }
+  const std::wstring name = wide_path(target);
+  if (::GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+  wchar_t full[MAX_PATH * 2];
+  const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH * 2, full, nullptr);
+  if (length == 0 || length >= MAX_PATH * 2) return {};
+  // File names do not differ by case: one lock for every spelling.
+  ::CharUpperBuffW(full, length);
+  std::uint64_t hash = 14695981039346656037ull;
+  for (DWORD i = 0; i < length; ++i) hash = (hash ^ full[i]) * 1099511628211ull;
+  wchar_t semaphore_name[64];
+  ::swprintf(semaphore_name, 64, L"Local\\zmenu-save-%016llx", static_cast<unsigned long long>(hash));
+  const HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, semaphore_name);
+  if (semaphore == nullptr) return {};
+  const auto wait = static_cast<DWORD>(std::max<std::int64_t>(0, lock_wait_.count()));
+  if (::WaitForSingleObject(semaphore, wait) != WAIT_OBJECT_0) {
+    ::CloseHandle(semaphore);
+    return {};
+  }
+  return FileLock([semaphore] {
+    ::ReleaseSemaphore(semaphore, 1, nullptr);
+    ::CloseHandle(semaphore);
+  });
 }
 
 }  // namespace platform

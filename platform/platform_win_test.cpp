@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/error.hpp"
@@ -23,7 +26,7 @@ namespace fs = std::filesystem;
 using TempDir = testing_support::ScratchDir;
 using testing_support::read_bytes;
 
-std::string error_of(const std::function<void()>& action) {
+std::string message_of(const std::function<void()>& action) {
   try {
     action();
   } catch (const platform::Error& e) {
@@ -54,7 +57,7 @@ TEST(WindowsFiles, AReadOnlyFileIsRefusedAndKeptWhole) {
   const std::string path = dir.file("menu.cfg");
   std::ofstream(path, std::ios::binary) << "old";
   ASSERT_TRUE(::SetFileAttributesW(fs::path(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(error_of([&] { files.replace(path, "new"); }), "Permission denied");
+  EXPECT_EQ(message_of([&] { files.replace(path, "new", platform::Keep::OwnerAndMode); }), "Permission denied");
   EXPECT_EQ(read_bytes(path), "old");
   EXPECT_EQ(dir.entries(), 1u);
   ::SetFileAttributesW(fs::path(path).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -73,22 +76,40 @@ TEST(WindowsFiles, AReplaceWaitsForAReaderThatHoldsTheFileOpen) {
     ::Sleep(300);
     ::CloseHandle(reader);
   });
-  files.replace(path, "new\r\n");
+  files.replace(path, "new\r\n", platform::Keep::OwnerAndMode);
   closer.join();
   EXPECT_EQ(read_bytes(path), "new\r\n");
   EXPECT_EQ(dir.entries(), 1u);
+}
+
+TEST(WindowsFiles, ALockKeepsOtherSavesWaitingAndItsHolderMayStillReplaceTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("menu.cfg");
+  std::ofstream(path, std::ios::binary) << "old";
+  platform::SystemFileSystem first;
+  platform::SystemFileSystem impatient(platform::FileCalls::system(), std::chrono::milliseconds(50));
+  std::optional<platform::FileLock> held = first.lock(path);
+  ASSERT_TRUE(held->held());
+  EXPECT_FALSE(impatient.lock(path).held());
+  // The lock stops no reader, and the save under it goes through.
+  EXPECT_EQ(platform::read_file(first, path), "old");
+  first.replace(path, "new", platform::Keep::OwnerAndMode);
+  EXPECT_EQ(read_bytes(path), "new");
+  held.reset();
+  EXPECT_TRUE(impatient.lock(path).held());
+  EXPECT_FALSE(first.lock(dir.file("absent")).held());
 }
 
 TEST(WindowsFiles, ReadsBytesAsTheyStandAndRefusesDirectoriesAndDevices) {
   TempDir dir;
   platform::SystemFileSystem files;
   const std::string path = dir.file("menu.cfg");
-  files.replace(path, std::string("\"a\"\r\n\x1a\xff\n", 9));
+  files.replace(path, std::string("\"a\"\r\n\x1a\xff\n", 9), platform::Keep::Nothing);
   EXPECT_EQ(platform::read_file(files, path), std::string("\"a\"\r\n\x1a\xff\n", 9));
-  EXPECT_EQ(error_of([&] { files.open_read(dir.file("absent")); }), "File not found");
+  EXPECT_EQ(message_of([&] { files.open_read(dir.file("absent")); }), "File not found");
   fs::create_directory(dir.path() / "folder");
-  EXPECT_EQ(error_of([&] { files.open_read(dir.file("folder")); }), "Path/File access error");
-  EXPECT_EQ(error_of([&] { files.open_read("NUL"); }), "Path/File access error");
+  EXPECT_EQ(message_of([&] { files.open_read(dir.file("folder")); }), "Path/File access error");
+  EXPECT_EQ(message_of([&] { files.open_read("NUL"); }), "Path/File access error");
   EXPECT_TRUE(files.exists(path));
   EXPECT_FALSE(files.exists(dir.file("absent")));
 }
@@ -101,7 +122,7 @@ TEST(WindowsInterpreter, RunsTheLineThroughComspecAsItStands) {
   interpreter.run_command("echo \"quoted\" & echo two>\"" + out + "\"");
   EXPECT_EQ(read_bytes(out), "two\r\n");
   ASSERT_EQ(::_putenv_s("COMSPEC", dir.file("no-such-program.exe").c_str()), 0);
-  EXPECT_EQ(error_of([&] { interpreter.run_command("echo"); }), "Illegal function call");
+  EXPECT_EQ(message_of([&] { interpreter.run_command("echo"); }), "Illegal function call");
   ::_putenv_s("COMSPEC", "");
 }
 
