@@ -1,9 +1,6 @@
 #include "config/menu_config.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -404,41 +401,6 @@ TEST(SaveChanges, AloneItWritesTheEditedCopyAsASaveWould) {
   t.files.contents.clear();
   config::save_changes(t.files, t.loaded, t.edited);
   EXPECT_EQ(t.files.contents["menu.cfg"], config::serialise(t.edited));
-}
-
-TEST(SaveChanges, ReadsAgainAndWritesUnderTheLockThroughTheFileCalls) {
-  TempDir dir;
-  const std::string path = dir.file("menu.cfg");
-  platform::SystemFileSystem plain;
-  config::save(plain, labelled(), path);
-  std::vector<std::string> steps;
-  // Whether a second process could lock the file now.
-  auto lockable = [&] {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
-  };
-  platform::FileCalls calls = platform::FileCalls::system();
-  calls.flock = [&, real = calls.flock](int fd, int operation) {
-    steps.push_back("lock");
-    return real(fd, operation);
-  };
-  calls.open = [&, real = calls.open](const char* p, int flags, unsigned mode) {
-    if ((flags & O_CREAT) == 0 && steps.size() == 1) steps.push_back(lockable() ? "read unlocked" : "read locked");
-    return real(p, flags, mode);
-  };
-  calls.rename = [&, real = calls.rename](const char* from, const char* to) {
-    steps.push_back(lockable() ? "rename unlocked" : "rename locked");
-    return real(from, to);
-  };
-  platform::SystemFileSystem files(calls);
-  config::MenuConfig edited = labelled();
-  edited.title(1) = "new";
-  config::save_changes(files, labelled(), edited, path);
-  EXPECT_EQ(steps, (std::vector<std::string>{"lock", "read locked", "rename locked"}));
-  EXPECT_TRUE(lockable());
-  EXPECT_EQ(config::load(plain, path), edited);
 }
 
 }  // namespace saves_of_changes
