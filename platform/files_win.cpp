@@ -104,9 +104,11 @@ std::string link_target(const std::string& path, DWORD attributes) {
 }
 
 // Throws "Permission denied" when the existing file may not be written: the
-// read-only attribute, or an access control list that refuses writing.
-void check_writable(const std::string& path, const std::string& target, DWORD attributes) {
-  if (attributes & FILE_ATTRIBUTE_READONLY) throw_errno(EACCES, path);
+// read-only attribute (what access() sees), or an access control list that
+// refuses writing.
+void check_writable(const FileCalls& calls, const std::string& path, const std::string& target) {
+  constexpr int write_access = 2;
+  if (calls.access(target.c_str(), write_access) != 0) throw_errno(errno, path);
   const HANDLE file =
       ::CreateFileW(wide_path(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -187,7 +189,7 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
   // A link to the file is kept: the file it names is the one replaced.
   const std::string target = resolve(path);
   const DWORD attributes = ::GetFileAttributesW(wide_path(target).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) check_writable(path, target, attributes);
+  if (attributes != INVALID_FILE_ATTRIBUTES) check_writable(calls_, path, target);
   const std::string temporary = temporary_name(target);
   const int fd = calls_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) throw_errno(errno, path);
