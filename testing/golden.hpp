@@ -32,10 +32,14 @@ inline void expect_golden_text(std::string_view name, const std::string& actual)
   EXPECT_EQ(expected.str(), actual) << "golden " << name << " differs";
 }
 
-// Compares the screen's text with <name>.txt and its background colours with <name>.colours.
+// Compares the screen's text with <name>.txt, its background colours with
+// <name>.colours, its foreground colours with <name>.fore and its emphasis
+// (highlight, accelerator, disabled) with <name>.emphasis.
 inline void expect_golden(std::string_view name, const ui::Screen& screen) {
   expect_golden_text(std::string(name) + ".txt", screen.to_text());
   expect_golden_text(std::string(name) + ".colours", screen.backgrounds());
+  expect_golden_text(std::string(name) + ".fore", screen.foregrounds());
+  expect_golden_text(std::string(name) + ".emphasis", screen.emphases());
 }
 
 }  // namespace testing_support

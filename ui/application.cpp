@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "platform/error.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
 namespace {
 
-constexpr Style desktop_style{Color::LightGrey, Color::Black, false};
 // Restores a counter when a nested loop is left, also by an exception.
 class DepthGuard {
  public:
@@ -25,7 +25,9 @@ class DepthGuard {
 }  // namespace
 
 Application::Application(Terminal& terminal, platform::Clock& clock)
-    : terminal_(terminal), clock_(clock), screen_(terminal.size().width, terminal.size().height) {}
+    : terminal_(terminal), clock_(clock), screen_(terminal.size().width, terminal.size().height) {
+  terminal_.set_base_style(palette::form);
+}
 
 Application::~Application() = default;
 
@@ -305,7 +307,7 @@ Cursor Application::cursor() const {
 }
 
 void Application::render() {
-  screen_.clear(desktop_style);
+  screen_.clear(palette::desktop);
   for (const Form* form : z_order_) form->draw(screen_);
   for (const OpenMessage* message : messages_) message->box.draw(screen_);
   terminal_.present(screen_, cursor());

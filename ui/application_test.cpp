@@ -451,6 +451,7 @@ TEST_F(Fixture, GoldenScreenOfEveryControlKind) {
   terminal.key(Key::Down).key(Key::Down);
   testing_support::run_script(app, "Sample");
   sample().check_box(C::Check1).set_value(1);
+  sample().button(C::Button2).set_enabled(false);  // drawn in the disabled colour
   app.show("Other");
   app.find("Other")->text_box(C::Text1).set_text("secret");
   app.render();

@@ -6,12 +6,11 @@
 #include "platform/secret.hpp"
 #include "ui/application.hpp"
 #include "ui/form.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
 namespace {
-
-constexpr Style focus_style(Style) { return Style{Color::White, Color::Black, true}; }
 
 int centred_x(int width, std::size_t length) { return std::max(0, (width - static_cast<int>(length)) / 2); }
 
@@ -60,7 +59,7 @@ void Control::move(int left, int top) {
 
 void Control::set_focus() { form_.set_focus(*this); }
 
-Style Control::style() const { return Style{enabled_ ? form_.design().fore : Color::DarkGrey, back_, false}; }
+Style Control::style() const { return enabled_ ? Style{form_.design().fore, back_} : palette::disabled(back_); }
 
 // Label
 
@@ -106,7 +105,7 @@ void CommandButton::draw(Screen& screen, int x, int y, bool focused) const {
   }
   const int room = height_ >= 3 ? width_ - 2 : width_;
   const int text_x = (height_ >= 3 ? x + 1 : x) + centred_x(room, caption_.size());
-  screen.text(text_x, row, caption_, focused ? focus_style(s) : s, room);
+  screen.text(text_x, row, caption_, focused ? palette::highlight : s, room);
 }
 
 Cursor CommandButton::cursor() const {
@@ -182,7 +181,7 @@ void ListBox::draw(Screen& screen, int x, int y, bool focused) const {
   const int shown = visible_rows();
   for (int i = 0; i < shown && first_ + i < list_count(); ++i) {
     const int row = first_ + i;
-    const Style rs = row == index_ ? focus_style(s) : s;
+    const Style rs = row == index_ ? palette::highlight : s;
     if (row == index_) screen.fill({inner_x, inner_y + i, room, 1}, rs);
     screen.text(inner_x, inner_y + i, rows_[static_cast<std::size_t>(row)], rs, room);
   }
@@ -318,7 +317,7 @@ void TextBox::draw(Screen& screen, int x, int y, bool focused) const {
     const bool selected = focused && at >= sel_start_ && at < sel_start_ + sel_length_;
     const auto byte =
         design_.password ? std::uint8_t{'*'} : static_cast<std::uint8_t>(text_[static_cast<std::size_t>(at)]);
-    screen.put(inner_x + i, row, byte, selected ? focus_style(s) : s);
+    screen.put(inner_x + i, row, byte, selected ? palette::highlight : s);
   }
 }
 
@@ -373,7 +372,7 @@ void CheckBox::draw(Screen& screen, int x, int y, bool focused) const {
   const Style s = style();
   screen.fill({x, y, width_, height_}, s);
   screen.text(x, y, value_ ? "[X]" : "[ ]", s, width_);
-  if (width_ > 4) screen.text(x + 4, y, caption_, focused ? focus_style(s) : s, width_ - 4);
+  if (width_ > 4) screen.text(x + 4, y, caption_, focused ? palette::highlight : s, width_ - 4);
 }
 
 Cursor CheckBox::cursor() const { return {1, 0, false}; }
@@ -402,7 +401,7 @@ void OptionButton::draw(Screen& screen, int x, int y, bool focused) const {
   screen.fill({x, y, width_, height_}, s);
   screen.text(x, y, "( )", s, width_);
   if (value_) screen.put(x + 1, y, glyph::bullet, s);
-  if (width_ > 4) screen.text(x + 4, y, caption_, focused ? focus_style(s) : s, width_ - 4);
+  if (width_ > 4) screen.text(x + 4, y, caption_, focused ? palette::highlight : s, width_ - 4);
 }
 
 Cursor OptionButton::cursor() const { return {1, 0, false}; }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ui/event.hpp"
+#include "ui/palette.hpp"
 #include "ui/screen.hpp"
 
 namespace ui {
@@ -33,7 +34,7 @@ struct ControlDesign {
   int tab_index = -1;
   Align align = Align::Left;
   bool bordered = false;
-  Color back = Color::Red;
+  Color back = palette::form.back;
   bool visible = true;
   bool enabled = true;
   bool tab_stop = true;
@@ -64,8 +65,8 @@ struct FormDesign {
   int top = 0;
   int width = 0;
   int height = 0;
-  Color back = Color::Red;
-  Color fore = Color::Black;
+  Color back = palette::form.back;
+  Color fore = palette::form.fore;
   std::span<const ControlDesign> controls;
   std::span<const MenuDesign> menu;
 };

@@ -155,7 +155,7 @@ bool Form::is_control_box(int x, int y) const {
 }
 
 void Form::draw(Screen& screen) const {
-  const Style style{design_.fore, design_.back, false};
+  const Style style{design_.fore, design_.back};
   const Rect box = outer();
   screen.fill(box, style);
   if (design_.border != Border::None) {

@@ -4,15 +4,16 @@
 #include <cctype>
 
 #include "ui/application.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
 namespace {
 
-constexpr Style bar_style{Color::Black, Color::LightGrey, false};
-constexpr Style accelerator_style{Color::Red, Color::LightGrey, false};
-constexpr Style disabled_style{Color::DarkGrey, Color::LightGrey, false};
-constexpr Style chosen_style{Color::White, Color::Black, true};
+constexpr Style bar_style = palette::field;
+constexpr Style accelerator_style = palette::accelerator(bar_style.back);
+constexpr Style disabled_style = palette::disabled(bar_style.back);
+constexpr Style chosen_style = palette::highlight;
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 

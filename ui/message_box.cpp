@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "ui/palette.hpp"
+
 namespace ui {
 
 namespace {
 
-constexpr Style message_style{Color::Black, Color::LightGrey, false};
-constexpr Style message_button_style{Color::White, Color::Black, true};
+constexpr Style message_style = palette::message;
+constexpr Style message_button_style = palette::highlight;
 constexpr std::string_view ok_caption = "[ OK ]";
 constexpr int ok_width = static_cast<int>(ok_caption.size());
 

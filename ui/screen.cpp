@@ -22,8 +22,7 @@ void Screen::put(int x, int y, std::uint8_t ch, Style style) {
 }
 
 void Screen::text(int x, int y, std::string_view bytes, Style style, int max_width) {
-  const int n = max_width < 0 ? static_cast<int>(bytes.size())
-                              : std::min(max_width, static_cast<int>(bytes.size()));
+  const int n = max_width < 0 ? static_cast<int>(bytes.size()) : std::min(max_width, static_cast<int>(bytes.size()));
   for (int i = 0; i < n; ++i) put(x + i, y, static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]), style);
 }
 
@@ -71,15 +70,34 @@ std::string Screen::to_text() const {
   return out;
 }
 
-std::string Screen::backgrounds() const {
-  static constexpr char digits[] = "0123456789abcdef";
+namespace {
+
+// One character per cell, a row per line.
+template <class F>
+std::string grid(const Screen& screen, F letter) {
   std::string out;
-  out.reserve(static_cast<std::size_t>((width_ + 1) * height_));
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) out += digits[static_cast<int>(at(x, y).style.back)];
+  out.reserve(static_cast<std::size_t>((screen.width() + 1) * screen.height()));
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) out += letter(screen.at(x, y).style);
     out += '\n';
   }
   return out;
+}
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+}  // namespace
+
+std::string Screen::backgrounds() const {
+  return grid(*this, [](Style s) { return hex_digits[static_cast<int>(s.back)]; });
+}
+
+std::string Screen::foregrounds() const {
+  return grid(*this, [](Style s) { return hex_digits[static_cast<int>(s.fore)]; });
+}
+
+std::string Screen::emphases() const {
+  return grid(*this, [](Style s) { return ".had"[static_cast<int>(s.emphasis)]; });
 }
 
 }  // namespace ui

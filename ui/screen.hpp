@@ -10,18 +10,36 @@ namespace ui {
 
 // Colours of the text-mode palette.
 enum class Color : std::uint8_t {
-  Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGrey,
-  DarkGrey, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
+  Black,
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Brown,
+  LightGrey,
+  DarkGrey,
+  LightBlue,
+  LightGreen,
+  LightCyan,
+  LightRed,
+  LightMagenta,
+  Yellow,
+  White,
 };
 
 enum class Border : std::uint8_t { None, Single, Double };
 
-// How a cell is drawn; emphasis marks highlight and focus, shown as reverse
-// video on a terminal without colour.
+// What a cell's colours mean beyond their hue, for a terminal that shows no
+// colour: a highlight is drawn in reverse video, an accelerator letter
+// underlined, a disabled text dim.
+enum class Emphasis : std::uint8_t { None, Highlight, Accelerator, Disabled };
+
+// How a cell is drawn.
 struct Style {
   Color fore = Color::LightGrey;
   Color back = Color::Black;
-  bool emphasis = false;
+  Emphasis emphasis = Emphasis::None;
 
   bool operator==(const Style&) const = default;
 };
@@ -39,17 +57,15 @@ struct Rect {
   int width = 0;
   int height = 0;
 
-  bool contains(int x, int y) const {
-    return x >= left && x < left + width && y >= top && y < top + height;
-  }
+  bool contains(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
 };
 
 // Box-drawing bytes of code page 850.
 namespace glyph {
-inline constexpr std::uint8_t single_h = 196, single_v = 179, single_tl = 218, single_tr = 191,
-                              single_bl = 192, single_br = 217, single_lt = 195, single_rt = 180;
-inline constexpr std::uint8_t double_h = 205, double_v = 186, double_tl = 201, double_tr = 187,
-                              double_bl = 200, double_br = 188;
+inline constexpr std::uint8_t single_h = 196, single_v = 179, single_tl = 218, single_tr = 191, single_bl = 192,
+                              single_br = 217, single_lt = 195, single_rt = 180;
+inline constexpr std::uint8_t double_h = 205, double_v = 186, double_tl = 201, double_tr = 187, double_bl = 200,
+                              double_br = 188;
 inline constexpr std::uint8_t arrow_up = 24, arrow_down = 25, square = 254, bullet = 7;
 }  // namespace glyph
 
@@ -82,6 +98,10 @@ class Screen {
   std::string to_text() const;
   // One hex digit per cell: the background colour (goldens of the colour grid).
   std::string backgrounds() const;
+  // One hex digit per cell: the foreground colour.
+  std::string foregrounds() const;
+  // One letter per cell: '.' none, 'h' highlight, 'a' accelerator, 'd' disabled.
+  std::string emphases() const;
 
  private:
   int width_;

@@ -40,6 +40,9 @@ class Terminal {
   virtual void resume() = 0;
   // Sounds the bell.
   virtual void beep() = 0;
+  // The style most cells have (the forms'); a backend may make it the
+  // terminal's own colours, so that those cells cost no colour codes.
+  virtual void set_base_style(Style) {}
 };
 
 }  // namespace ui

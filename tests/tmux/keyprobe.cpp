@@ -21,7 +21,7 @@ namespace {
 
 constexpr ui::Style plain{ui::Color::Black, ui::Color::LightGrey};
 constexpr ui::Style form{ui::Color::Black, ui::Color::Red};
-constexpr ui::Style marked{ui::Color::White, ui::Color::Blue, true};
+constexpr ui::Style marked{ui::Color::White, ui::Color::Blue, ui::Emphasis::Highlight};
 
 long long wall_ms() {
   using namespace std::chrono;
@@ -49,6 +49,7 @@ void draw(ui::Screen& screen, const std::deque<std::string>& recent, long count)
 int main() {
   try {
     ui::NcursesTerminal terminal;
+    terminal.set_base_style(form);
     std::FILE* log = nullptr;
     if (const char* path = std::getenv("KEYPROBE_LOG")) log = std::fopen(path, "w");
     const ui::Size size = terminal.size();

@@ -175,7 +175,9 @@ Look look(Style style, int colors) {
     result.back = static_cast<short>(curses_color(style.back) & 7);
     result.bold = static_cast<int>(style.fore) >= 8;
   } else {
-    result.reverse = style.emphasis;
+    result.reverse = style.emphasis == Emphasis::Highlight;
+    result.underline = style.emphasis == Emphasis::Accelerator;
+    result.dim = style.emphasis == Emphasis::Disabled;
   }
   return result;
 }

@@ -153,7 +153,7 @@ TEST(Colour, PaletteToCursesNumbering) {
 }
 
 TEST(Colour, LookBySixteenEightOrNoColours) {
-  const Style bright{Color::Yellow, Color::Blue, true};
+  const Style bright{Color::Yellow, Color::Blue, Emphasis::Highlight};
   const Look sixteen = look(bright, 16);
   EXPECT_EQ(sixteen.fore, COLOR_YELLOW + 8);
   EXPECT_EQ(sixteen.back, COLOR_BLUE);
@@ -167,10 +167,24 @@ TEST(Colour, LookBySixteenEightOrNoColours) {
   EXPECT_FALSE(look({Color::Black, Color::LightRed}, 8).bold);  // only the foreground brightens
   EXPECT_EQ(look({Color::Black, Color::LightRed}, 8).back, COLOR_RED);
 
-  const Look none = look(bright, 0);
-  EXPECT_EQ(none.fore, -1);
-  EXPECT_TRUE(none.reverse);
-  EXPECT_FALSE(look({Color::Black, Color::Red, false}, 0).reverse);
+  EXPECT_FALSE(sixteen.underline || sixteen.dim || eight.reverse || eight.underline || eight.dim)
+      << "with colours the colours alone tell the roles apart";
+}
+
+// Without colour (a monochrome terminal, or NO_COLOR) each emphasis has its attribute.
+TEST(Colour, WithoutColourTheEmphasisShowsAsAnAttribute) {
+  struct Case {
+    Emphasis emphasis;
+    Look expected;
+  };
+  const Case cases[] = {
+      {Emphasis::None, Look{}},
+      {Emphasis::Highlight, Look{.reverse = true}},
+      {Emphasis::Accelerator, Look{.underline = true}},
+      {Emphasis::Disabled, Look{.dim = true}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(look({Color::Yellow, Color::Blue, c.emphasis}, 0), c.expected) << static_cast<int>(c.emphasis);
 }
 
 }  // namespace

@@ -169,13 +169,12 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     ::meta(input_pad, TRUE);
     add_common_keys();
 
-    if (::has_colors()) {
+    // NO_COLOR (no-color.org), when set and not empty, asks for no colour at all.
+    const char* no_color = std::getenv("NO_COLOR");
+    if (::has_colors() && (no_color == nullptr || *no_color == '\0')) {
       ::start_color();
       colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
       pairs_.assign(16 * 16, 0);
-      // Forms are black on red: as the terminal's own colours, their cells need no
-      // colour codes at all, so a clock tick sends little more than its digits.
-      if (colors_ > 0) ::assume_default_colors(COLOR_BLACK, COLOR_RED);
     }
     // Every report of the buttons is an event to curses, and drain() keeps the
     // presses of the first: after a report that is no event of its mask,
@@ -225,8 +224,19 @@ Size NcursesTerminal::size() {
   return size_;
 }
 
+void NcursesTerminal::set_base_style(Style style) {
+  if (colors_ == 0) return;
+  // As the terminal's own colours, cells in the base style need no colour
+  // codes at all, so a clock tick sends little more than its digits.
+  const ncurses::Look look = ncurses::look(style, colors_);
+  base_fore_ = look.fore;
+  base_back_ = look.back;
+  ::assume_default_colors(base_fore_, base_back_);
+  repaint_ = true;
+}
+
 short NcursesTerminal::pair_for(short fore, short back) {
-  if (fore == COLOR_BLACK && back == COLOR_RED) return 0;
+  if (fore == base_fore_ && back == base_back_) return 0;
   short& pair = pairs_[static_cast<std::size_t>(fore * 16 + back)];
   if (pair == 0 && next_pair_ < COLOR_PAIRS && next_pair_ < SHRT_MAX) {
     ::init_pair(next_pair_, fore, back);
@@ -240,6 +250,8 @@ void NcursesTerminal::draw_cell(int x, int y, const Cell& cell) {
   attr_t attributes = A_NORMAL;
   if (look.bold) attributes |= A_BOLD;
   if (look.reverse) attributes |= A_REVERSE;
+  if (look.underline) attributes |= A_UNDERLINE;
+  if (look.dim) attributes |= A_DIM;
   const short pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
   const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
   cchar_t drawn;

@@ -48,6 +48,7 @@ class NcursesTerminal final : public Terminal {
   void suspend() override;
   void resume() override;
   void beep() override;
+  void set_base_style(Style style) override;
 
  private:
   // Waits up to timeout_ms for input or a signal and takes in what came.
@@ -78,6 +79,8 @@ class NcursesTerminal final : public Terminal {
   int colors_ = 0;
   std::vector<short> pairs_;  // fore * 16 + back -> colour pair, 0 while none
   short next_pair_ = 1;
+  short base_fore_ = -1;  // the colours of pair 0, once the base style is set
+  short base_back_ = -1;
 
   std::optional<Screen> shown_;
   Cursor shown_cursor_;

@@ -11,11 +11,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/error.hpp"
 #include "ui/ncurses/mapping.hpp"
@@ -103,6 +106,7 @@ class NcursesTerminalTest : public ::testing::Test {
  protected:
   void start() {
     terminal_ = std::make_unique<NcursesTerminal>(pty_.slave(), pty_.slave());
+    terminal_->set_base_style({Color::Black, Color::Red});
     pty_.output();
   }
   // A screen of a light grey background with a line of text.
@@ -239,6 +243,46 @@ TEST_F(NcursesTerminalTest, AClockTickInTheFormsColoursSendsNoColourCodes) {
   EXPECT_NE(tick.find('9'), std::string::npos);
   EXPECT_EQ(tick.find('m'), std::string::npos) << ::testing::PrintToString(tick);  // no SGR sequence
   EXPECT_LE(tick.size(), 20u) << ::testing::PrintToString(tick);
+}
+
+// The numbers of every SGR sequence ("\x1b[0;7m" gives 0 and 7).
+std::vector<int> sgr_numbers(const std::string& output) {
+  std::vector<int> numbers;
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    std::stringstream params(output.substr(at + 2, end - at - 2));
+    for (std::string n; std::getline(params, n, ';');) numbers.push_back(n.empty() ? 0 : std::stoi(n));
+  }
+  return numbers;
+}
+
+// Without colour, NO_COLOR set or a monochrome terminal, the roles show as
+// attributes: highlight reverse, accelerator underlined, disabled dim.
+TEST_F(NcursesTerminalTest, WithoutColourTheRolesShowAsAttributes) {
+  struct Case {
+    const char* term;
+    const char* no_color;
+    bool dim;  // the terminal has a dim attribute
+  };
+  for (const Case& c : {Case{"xterm-256color", "1", true}, Case{"xterm-mono", nullptr, false}}) {
+    SCOPED_TRACE(c.term);
+    EnvGuard term("TERM", c.term);
+    EnvGuard no_color("NO_COLOR", c.no_color);
+    start();
+    Screen screen = sample();
+    screen.text(2, 5, "Chosen", {Color::White, Color::Black, Emphasis::Highlight});
+    screen.put(2, 6, 'F', {Color::Red, Color::LightGrey, Emphasis::Accelerator});
+    screen.text(2, 7, "Greyed", {Color::DarkGrey, Color::LightGrey, Emphasis::Disabled});
+    terminal_->present(screen, {2, 3, false});
+    const std::vector<int> numbers = sgr_numbers(pty_.output());
+    auto has = [&numbers](int n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); };
+    EXPECT_TRUE(has(7)) << "reverse";
+    EXPECT_TRUE(has(4)) << "underline";
+    EXPECT_EQ(has(2), c.dim) << "dim";
+    for (int n : numbers) EXPECT_FALSE(n >= 30 && n <= 49) << "a colour code: " << n;
+    terminal_.reset();
+  }
 }
 
 TEST_F(NcursesTerminalTest, ControlBytesInCellsNeverReachTheTerminal) {
