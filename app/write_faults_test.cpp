@@ -246,7 +246,10 @@ void PrintTo(const Saver& saver, std::ostream* out) { *out << saver.name; }
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
   for (const Saver& saver : savers())
-    for (const StepFault& fault : step_faults) cases.push_back({&saver, fault});
+    for (const StepFault& fault : step_faults)
+      // The launch script is not flushed to disk: it has no fsync to fail.
+      if (std::string_view(saver.file) != FaultHarness::mrun_bat || fault.step != Step::Fsync)
+        cases.push_back({&saver, fault});
   return cases;
 }
 

@@ -58,6 +58,9 @@ enum class Keep {
   OwnerAndMode,  // a data file: its owner and mode stay; a new one gets 0666 less the umask
   Nothing,       // always a new file of the running user with mode 0600
 };
+// A file replaced with Keep::Nothing, the launch script, is read at once and
+// then removed: it is not flushed to disk, since the rename alone keeps it
+// whole to its reader and a crash that loses it loses nothing.
 
 // An advisory lock that every process saving the same file takes; held until
 // it is destroyed. An empty one holds nothing.

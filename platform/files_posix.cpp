@@ -236,7 +236,8 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
     if (n == 0) fail(ENOSPC, true);
     done += static_cast<std::size_t>(n);
   }
-  if (calls_.fsync(fd) != 0) fail(errno, true);
+  const bool lasting = keep == Keep::OwnerAndMode;
+  if (lasting && calls_.fsync(fd) != 0) fail(errno, true);
   // The final owner and mode only now, with the data written and on disk.
   if (keep == Keep::OwnerAndMode) {
     const unsigned mode = existed ? info.st_mode & 07777 : 0666 & ~current_umask();
@@ -248,6 +249,7 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
   if (calls_.close(fd) != 0) fail(errno, false);
   if (calls_.rename(temporary.c_str(), target.c_str()) != 0) fail(errno, false);
   remove_stale_temporaries(target);
+  if (!lasting) return;
   // Make the rename itself durable; a failure here changes nothing the user sees.
   const int dir = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

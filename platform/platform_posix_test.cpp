@@ -139,7 +139,8 @@ TEST(ReplaceFile, ALaunchScriptIsAlwaysANewFileOfTheRunningUserWithMode0600) {
   CallLog log;
   platform::SystemFileSystem files(log.wrap());
   files.replace(path, "new", platform::Keep::Nothing);
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"open", "write", "fsync", "rename"}));
+  // Read at once and removed: not flushed to disk, only renamed into place whole.
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"open", "write", "rename"}));
   EXPECT_EQ(mode_of(path), 0600u);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
