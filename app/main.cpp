@@ -2,8 +2,6 @@
 // ends it with the report on standard error and status 255, always after
 // the terminal has been given back.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,10 +14,11 @@
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
 #include "ui/application.hpp"
-#include "ui/ncurses/ncurses_terminal.hpp"
+#include "ui/system_terminal.hpp"
 
 namespace {
 
@@ -36,21 +35,7 @@ void report(const std::string& message, const std::string& file = {}, const std:
 
 void report(const platform::Error& error) { report(error.what(), error.file(), error.hint()); }
 
-// Ends the process by the signal that asked for the end, so that the parent sees it.
-[[noreturn]] void die_by(int number) {
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  ::sigaction(number, &standard, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, number);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(number);
-  std::_Exit(128 + number);
-}
-
-int run(ui::NcursesTerminal& terminal) {
+int run(ui::SystemTerminal& terminal) {
   platform::SystemClock clock;
   platform::SystemFileSystem files;
   platform::SystemCommandInterpreter interpreter;
@@ -64,16 +49,11 @@ int run(ui::NcursesTerminal& terminal) {
 }  // namespace
 
 int main() {
-  // A file size limit then makes a write fail with EFBIG, which is reported,
-  // instead of killing the program with the terminal left raw.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  platform::prepare_process();
 
-  std::unique_ptr<ui::NcursesTerminal> terminal;
+  std::unique_ptr<ui::SystemTerminal> terminal;
   try {
-    terminal = std::make_unique<ui::NcursesTerminal>();
+    terminal = std::make_unique<ui::SystemTerminal>();
   } catch (const platform::Error& error) {
     report(error);  // the terminal was never touched
     return fatal_status;
@@ -107,6 +87,6 @@ int main() {
     return fatal_status;
   }
   terminal->shutdown();
-  if (signal_number != 0) die_by(signal_number);
+  if (signal_number != 0) platform::end_by_signal(signal_number);
   return status;
 }
