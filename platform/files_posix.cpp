@@ -239,13 +239,15 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
   const bool lasting = keep == Keep::OwnerAndMode;
   if (lasting && calls_.fsync(fd) != 0) fail(errno, true);
   // The final owner and mode only now, with the data written and on disk.
+  // A private file is 0600 whatever the umask, so that its owner can replace it next time.
+  unsigned mode = 0600;
   if (keep == Keep::OwnerAndMode) {
-    const unsigned mode = existed ? info.st_mode & 07777 : 0666 & ~current_umask();
+    mode = existed ? info.st_mode & 07777 : 0666 & ~current_umask();
     // Only root may give a file away; for anyone else the owner is already theirs.
     if (existed && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) [[maybe_unused]]
       const int owned = calls_.fchown(fd, info.st_uid, info.st_gid);
-    if (calls_.fchmod(fd, mode) != 0) fail(errno, true);
   }
+  if (calls_.fchmod(fd, mode) != 0) fail(errno, true);
   if (calls_.close(fd) != 0) fail(errno, false);
   if (calls_.rename(temporary.c_str(), target.c_str()) != 0) fail(errno, false);
   remove_stale_temporaries(target);

@@ -140,14 +140,16 @@ TEST(ReplaceFile, ALaunchScriptIsAlwaysANewFileOfTheRunningUserWithMode0600) {
   platform::SystemFileSystem files(log.wrap());
   files.replace(path, "new", platform::Keep::Nothing);
   // Read at once and removed: not flushed to disk, only renamed into place whole.
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"open", "write", "rename"}));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"open", "write", "fchmod", "rename"}));
   EXPECT_EQ(mode_of(path), 0600u);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, ::geteuid());
-  // A new file too.
+  // A new file too, whatever the umask.
   fs::remove(path);
+  const mode_t umask_before = ::umask(0277);
   files.replace(path, "fresh", platform::Keep::Nothing);
+  ::umask(umask_before);
   EXPECT_EQ(mode_of(path), 0600u);
 }
 
