@@ -92,9 +92,9 @@ class Editbox final : public ui::Form {
   void SelectMenu_Click() { label(C::Label10).set_caption(list_box(C::SelectMenu).text()); }
 
   void SelectMenu_KeyPress(int key) {
-    if (key == 27) {
+    if (key == ui::ascii::escape) {
       Command7_Click();
-    } else if (key == 13) {
+    } else if (key == ui::ascii::enter) {
       // The field stage's list holds only a blank row: Enter there keeps the typed edits.
       if (stage_ == Stage::Menu) {
         Command5_Click();
@@ -106,9 +106,9 @@ class Editbox final : public ui::Form {
 
   void Text_KeyPress(std::size_t field, int& key) {
     if (refuse_quote(app(), key)) return;
-    if (key == 27) {
+    if (key == ui::ascii::escape) {
       Command7_Click();
-    } else if (key == 13) {
+    } else if (key == ui::ascii::enter) {
       if (field + 1 < fields.size()) {
         text_box(fields[field + 1]).set_focus();
       } else {

@@ -70,9 +70,9 @@ class Titlebox final : public ui::Form {
  private:
   void Text_KeyPress(std::size_t field, int& key) {
     if (refuse_quote(app(), key)) return;
-    if (key == 27) {
+    if (key == ui::ascii::escape) {
       Command2_Click();
-    } else if (key == 13) {
+    } else if (key == ui::ascii::enter) {
       if (field + 1 < fields.size()) {
         text_box(fields[field + 1]).set_focus();
       } else {

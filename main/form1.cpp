@@ -142,19 +142,19 @@ class Form1 final : public ui::Form {
   }
 
   void SelectMenu_KeyPress(int key) {
-    if (key == 13) {
+    if (key == ui::ascii::enter) {
       if (level_ == top_level) {
         open_menu();
       } else {
         launch();
       }
-    } else if (key == 27) {
+    } else if (key == ui::ascii::escape) {
       return_to_top();
     }
   }
 
   void escape_returns(int key) {
-    if (key == 27) return_to_top();
+    if (key == ui::ascii::escape) return_to_top();
   }
 
   void AddPull_Click() {

@@ -1,5 +1,5 @@
 #pragma once
-// The form Form1.
+// The form Form1: the main screen.
 
 #include <string_view>
 

@@ -39,9 +39,6 @@ constexpr ui::FormDesign chpform_design{.name = chpform_name,
                                         .height = 17,
                                         .controls = controls};
 
-constexpr int enter = 13;
-constexpr int escape = 27;
-
 constexpr std::string_view not_old_password = " is not the old password";
 constexpr std::string_view do_not_match = " Your new passwords do not match";
 constexpr std::string_view changed = " Your password has been changed.  Remember it.";
@@ -63,30 +60,30 @@ class Chpform final : public ui::Form {
 
  private:
   void Text1_KeyPress(int& key) {
-    if (key == enter) {
+    if (key == ui::ascii::enter) {
       key = 0;
       text_box(C::Text2).set_focus();
-    } else if (key == escape) {
+    } else if (key == ui::ascii::escape) {
       key = 0;
       cancel();
     }
   }
 
   void Text2_KeyPress(int& key) {
-    if (key == enter) {
+    if (key == ui::ascii::enter) {
       key = 0;
       text_box(C::Text3).set_focus();
-    } else if (key == escape) {
+    } else if (key == ui::ascii::escape) {
       key = 0;
       cancel();
     }
   }
 
   void Text3_KeyPress(int& key) {
-    if (key == enter) {
+    if (key == ui::ascii::enter) {
       key = 0;
       change();
-    } else if (key == escape) {
+    } else if (key == ui::ascii::escape) {
       key = 0;
       cancel();
     }

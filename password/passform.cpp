@@ -47,10 +47,10 @@ class PassForm final : public ui::Form {
 
  private:
   void Text1_KeyPress(int& key) {
-    if (key == 13) {
+    if (key == ui::ascii::enter) {
       key = 0;
       Command1_Click();
-    } else if (key == 27) {
+    } else if (key == ui::ascii::escape) {
       key = 0;
       Command2_Click();
     }

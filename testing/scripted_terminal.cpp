@@ -38,7 +38,7 @@ std::optional<ui::Event> ScriptedTerminal::wait_event(int timeout_ms) {
   if (auto* event = std::get_if<ui::Event>(&script_.front())) {
     const ui::Event next = *event;
     script_.pop_front();
-    if (next.kind == ui::Event::Kind::Resize) size_ = {next.x, next.y};
+    if (next.kind == ui::Event::Kind::Resize) size_ = {next.width, next.height};
     return next;
   }
   Wait& wait = std::get<Wait>(script_.front());

@@ -176,8 +176,8 @@ void Application::dispatch(const Event& event) {
   // Input moves state that no setter sees (a list's scroll, an open menu).
   invalidate();
   switch (event.kind) {
-    case Event::Kind::Signal: throw SystemExit{128 + event.x, event.x};
-    case Event::Kind::Resize: resize(event.x, event.y); break;
+    case Event::Kind::Signal: throw SystemExit{128 + event.signal_number, event.signal_number};
+    case Event::Kind::Resize: resize(event.width, event.height); break;
     case Event::Kind::Refused: beep(); break;
     case Event::Kind::Click:
     case Event::Kind::Key:
@@ -227,9 +227,9 @@ void Application::dispatch_key(const Event& event) {
   int code = -1;
   switch (event.key) {
     case Key::Char: code = event.ch; break;
-    case Key::Enter: code = 13; break;
-    case Key::Escape: code = 27; break;
-    case Key::Backspace: code = 8; break;
+    case Key::Enter: code = ascii::enter; break;
+    case Key::Escape: code = ascii::escape; break;
+    case Key::Backspace: code = ascii::backspace; break;
     default: break;
   }
   if (code < 0) {

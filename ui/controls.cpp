@@ -31,7 +31,7 @@ Control::Control(Form& form, const ControlDesign& design)
       tab_stop_(design.tab_stop),
       back_(design.back) {}
 
-bool Control::has_focus() const { return form_.focused() == this; }
+Rect Control::inner() const { return framed() ? Rect{1, 1, width_ - 2, height_ - 2} : Rect{0, 0, width_, height_}; }
 
 void Control::changed() const { form_.app().invalidate(); }
 
@@ -66,22 +66,15 @@ Style Control::style() const { return enabled_ ? Style{form_.design().fore, back
 void Label::draw(Screen& screen, int x, int y, bool) const {
   const Style s = style();
   screen.fill({x, y, width_, height_}, s);
-  int text_x = x;
-  int text_y = y;
-  int room = width_;
-  if (design_.bordered) {
-    if (height_ >= 3) {
-      screen.box({x, y, width_, height_}, Border::Single, s);
-      text_x = x + 1;
-      text_y = y + 1;
-      room = width_ - 2;
-    } else {
-      screen.rule(x, y, width_, s);
-    }
+  if (framed()) {
+    screen.box({x, y, width_, height_}, Border::Single, s);
+  } else if (design_.bordered) {
+    screen.rule(x, y, width_, s);  // a bordered label one or two rows high is a rule
   }
-  if (room <= 0 || caption_.empty()) return;
-  const int offset = design_.align == Align::Centre ? centred_x(room, caption_.size()) : 0;
-  screen.text(text_x + offset, text_y, caption_, s, room - offset);
+  const Rect in = inner();
+  if (in.width <= 0 || caption_.empty()) return;
+  const int offset = design_.align == Align::Centre ? centred_x(in.width, caption_.size()) : 0;
+  screen.text(x + in.left + offset, y + in.top, caption_, s, in.width - offset);
 }
 
 // Frame
@@ -98,19 +91,15 @@ void Frame::draw(Screen& screen, int x, int y, bool) const {
 void CommandButton::draw(Screen& screen, int x, int y, bool focused) const {
   const Style s = style();
   screen.fill({x, y, width_, height_}, s);
-  int row = y;
-  if (height_ >= 3) {
-    screen.box({x, y, width_, height_}, focused ? Border::Double : Border::Single, s);
-    row = y + 1;
-  }
-  const int room = height_ >= 3 ? width_ - 2 : width_;
-  const int text_x = (height_ >= 3 ? x + 1 : x) + centred_x(room, caption_.size());
-  screen.text(text_x, row, caption_, focused ? palette::highlight : s, room);
+  if (framed()) screen.box({x, y, width_, height_}, focused ? Border::Double : Border::Single, s);
+  const Cursor at = cursor();
+  screen.text(x + at.x, y + at.y, caption_, focused ? palette::highlight : s, inner().width);
 }
 
+// The caption's first cell.
 Cursor CommandButton::cursor() const {
-  const int room = height_ >= 3 ? width_ - 2 : width_;
-  return {(height_ >= 3 ? 1 : 0) + centred_x(room, caption_.size()), height_ >= 3 ? 1 : 0, false};
+  const Rect in = inner();
+  return {in.left + centred_x(in.width, caption_.size()), in.top, false};
 }
 
 void CommandButton::character(int code) {
@@ -161,7 +150,7 @@ void ListBox::set_list_index(int row) {
   raise(on_click);
 }
 
-int ListBox::visible_rows() const { return std::max(1, design_.bordered || height_ >= 3 ? height_ - 2 : height_); }
+int ListBox::visible_rows() const { return std::max(1, inner().height); }
 
 void ListBox::scroll_to_index() {
   if (index_ < 0) return;
@@ -173,11 +162,11 @@ void ListBox::scroll_to_index() {
 void ListBox::draw(Screen& screen, int x, int y, bool focused) const {
   const Style s = style();
   screen.fill({x, y, width_, height_}, s);
-  const bool framed = height_ >= 3;
-  if (framed) screen.box({x, y, width_, height_}, focused ? Border::Double : Border::Single, s);
-  const int inner_x = framed ? x + 1 : x;
-  const int inner_y = framed ? y + 1 : y;
-  const int room = framed ? width_ - 2 : width_;
+  if (framed()) screen.box({x, y, width_, height_}, focused ? Border::Double : Border::Single, s);
+  const Rect in = inner();
+  const int inner_x = x + in.left;
+  const int inner_y = y + in.top;
+  const int room = in.width;
   const int shown = visible_rows();
   for (int i = 0; i < shown && first_ + i < list_count(); ++i) {
     const int row = first_ + i;
@@ -185,14 +174,14 @@ void ListBox::draw(Screen& screen, int x, int y, bool focused) const {
     if (row == index_) screen.fill({inner_x, inner_y + i, room, 1}, rs);
     screen.text(inner_x, inner_y + i, rows_[static_cast<std::size_t>(row)], rs, room);
   }
-  if (framed && first_ > 0) screen.put(x + width_ - 1, y + 1, glyph::arrow_up, s);
-  if (framed && first_ + shown < list_count()) screen.put(x + width_ - 1, y + height_ - 2, glyph::arrow_down, s);
+  if (framed() && first_ > 0) screen.put(x + width_ - 1, y + 1, glyph::arrow_up, s);
+  if (framed() && first_ + shown < list_count()) screen.put(x + width_ - 1, y + height_ - 2, glyph::arrow_down, s);
 }
 
 Cursor ListBox::cursor() const {
-  const bool framed = height_ >= 3;
+  const Rect in = inner();
   const int row = index_ < 0 ? 0 : index_ - first_;
-  return {framed ? 1 : 0, (framed ? 1 : 0) + row, false};
+  return {in.left, in.top + row, false};
 }
 
 void ListBox::key(const Event& event) {
@@ -213,8 +202,9 @@ void ListBox::key(const Event& event) {
 }
 
 void ListBox::press(int, int y) {
-  const int row = first_ + y - (height_ >= 3 ? 1 : 0);
-  if (y < (height_ >= 3 ? 1 : 0) || row < 0 || row >= list_count() || row >= first_ + visible_rows()) return;
+  const int top = inner().top;
+  const int row = first_ + y - top;
+  if (y < top || row < 0 || row >= list_count() || row >= first_ + visible_rows()) return;
   set_list_index(row);
 }
 
@@ -275,8 +265,7 @@ void TextBox::select_all() {
   keep_caret_visible();
 }
 
-int TextBox::inner_width() const { return std::max(1, design_.bordered ? width_ - 2 : width_); }
-int TextBox::text_row() const { return design_.bordered && height_ >= 3 ? 1 : 0; }
+int TextBox::inner_width() const { return std::max(1, inner().width); }
 
 void TextBox::keep_caret_visible() {
   changed();
@@ -308,9 +297,9 @@ void TextBox::replace_selection(std::string_view bytes) {
 void TextBox::draw(Screen& screen, int x, int y, bool focused) const {
   const Style s = style();
   screen.fill({x, y, width_, height_}, s);
-  if (design_.bordered && height_ >= 3) screen.box({x, y, width_, height_}, Border::Single, s);
-  const int inner_x = design_.bordered ? x + 1 : x;
-  const int row = y + text_row();
+  if (framed()) screen.box({x, y, width_, height_}, Border::Single, s);
+  const int inner_x = x + inner().left;
+  const int row = y + inner().top;
   const int room = inner_width();
   for (int i = 0; i < room && scroll_ + i < static_cast<int>(text_.size()); ++i) {
     const int at = scroll_ + i;
@@ -321,9 +310,7 @@ void TextBox::draw(Screen& screen, int x, int y, bool focused) const {
   }
 }
 
-Cursor TextBox::cursor() const {
-  return {(design_.bordered ? 1 : 0) + sel_start_ + sel_length_ - scroll_, text_row(), true};
-}
+Cursor TextBox::cursor() const { return {inner().left + sel_start_ + sel_length_ - scroll_, inner().top, true}; }
 
 void TextBox::key(const Event& event) {
   const int length = static_cast<int>(text_.size());
@@ -341,7 +328,7 @@ void TextBox::key(const Event& event) {
 }
 
 void TextBox::character(int code) {
-  if (code == 8) {
+  if (code == ascii::backspace) {
     if (sel_length_ == 0 && sel_start_ > 0) {
       --sel_start_;
       sel_length_ = 1;
@@ -349,12 +336,12 @@ void TextBox::character(int code) {
     if (sel_length_ > 0) replace_selection({});
     return;
   }
-  if (code < 32 || code > 255 || code == 127) return;
+  if (code < 32 || code > 255 || code == ascii::del) return;
   const char byte = static_cast<char>(code);
   replace_selection(std::string_view(&byte, 1));
 }
 
-void TextBox::press(int x, int) { set_sel_start(scroll_ + x - (design_.bordered ? 1 : 0)); }
+void TextBox::press(int x, int) { set_sel_start(scroll_ + x - inner().left); }
 
 // CheckBox
 

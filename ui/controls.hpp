@@ -37,9 +37,12 @@ class Control {
   Color back() const noexcept { return back_; }
   // True when this kind of control can hold the focus at all.
   virtual bool takes_focus() const { return false; }
+  // True when the control draws a box around its inside.
+  virtual bool framed() const { return false; }
+  // The control's inside, relative to its corner: within the box when framed.
+  Rect inner() const;
   // True when Tab may stop here now.
   virtual bool is_tab_stop() const { return takes_focus() && tab_stop_ && visible_ && enabled_; }
-  bool has_focus() const;
 
   // Mutators.
   void set_caption(std::string caption);
@@ -87,6 +90,7 @@ class Label final : public Control {
  public:
   static constexpr Kind kind_of = Kind::Label;
   using Control::Control;
+  bool framed() const override { return design_.bordered && height_ >= 3; }
   void draw(Screen& screen, int x, int y, bool focused) const override;
 };
 
@@ -101,6 +105,7 @@ class CommandButton final : public Control {
  public:
   static constexpr Kind kind_of = Kind::CommandButton;
   using Control::Control;
+  bool framed() const override { return height_ >= 3; }
   bool takes_focus() const override { return true; }
   void draw(Screen& screen, int x, int y, bool focused) const override;
   Cursor cursor() const override;
@@ -112,6 +117,7 @@ class ListBox final : public Control {
  public:
   static constexpr Kind kind_of = Kind::ListBox;
   using Control::Control;
+  bool framed() const override { return height_ >= 3; }
   bool takes_focus() const override { return true; }
 
   int list_count() const noexcept { return static_cast<int>(rows_.size()); }
@@ -150,6 +156,7 @@ class TextBox final : public Control {
  public:
   static constexpr Kind kind_of = Kind::TextBox;
   TextBox(Form& form, const ControlDesign& design);
+  bool framed() const override { return design_.bordered && height_ >= 3; }
   ~TextBox() override;
   bool takes_focus() const override { return true; }
 
@@ -176,7 +183,6 @@ class TextBox final : public Control {
 
  private:
   int inner_width() const;
-  int text_row() const;
   void replace_selection(std::string_view bytes);
   // Makes text the field's text; a password field's old text is wiped.
   void store(std::string&& text);
@@ -227,7 +233,6 @@ class OptionButton final : public Control {
   void press(int, int) override;
 
  private:
-  friend class Form;
   bool value_;
 };
 

@@ -69,9 +69,9 @@ int main() {
       }
       if (event->kind == ui::Event::Kind::Signal) {
         terminal.shutdown();
-        ::signal(event->x, SIG_DFL);
-        ::raise(event->x);
-        return 128 + event->x;
+        ::signal(event->signal_number, SIG_DFL);
+        ::raise(event->signal_number);
+        return 128 + event->signal_number;
       }
       if (event->kind == ui::Event::Kind::Key && event->key == ui::Key::F3) return 0;
       if (event->kind == ui::Event::Kind::Key && event->key == ui::Key::F4) {
@@ -79,7 +79,7 @@ int main() {
         platform::SystemCommandInterpreter().run_interactive();
         terminal.resume();
       }
-      if (event->kind == ui::Event::Kind::Resize) screen.resize(event->x, event->y);
+      if (event->kind == ui::Event::Kind::Resize) screen.resize(event->width, event->height);
       recent.push_back("#" + std::to_string(count) + " " + name);
       while (static_cast<int>(recent.size()) > std::max(1, screen.height() - 12)) recent.pop_front();
       if (!terminal.pending()) {

@@ -13,8 +13,6 @@ namespace ui::ncurses {
 
 namespace {
 
-constexpr int escape = 27;
-
 std::optional<Key> named_key(int code) {
   switch (code) {
     case KEY_ENTER: return Key::Enter;
@@ -45,12 +43,12 @@ std::optional<Key> named_key(int code) {
 
 std::optional<Event> character_event(int code) {
   switch (code) {
-    case 13:
-    case 10: return Event::of(Key::Enter);
-    case escape: return Event::of(Key::Escape);
-    case 9: return Event::of(Key::Tab);
-    case 8:
-    case 127: return Event::of(Key::Backspace);
+    case ascii::enter:
+    case ascii::line_feed: return Event::of(Key::Enter);
+    case ascii::escape: return Event::of(Key::Escape);
+    case ascii::horizontal_tab: return Event::of(Key::Tab);
+    case ascii::backspace:
+    case ascii::del: return Event::of(Key::Backspace);
     default: break;
   }
   if (code < 0) return std::nullopt;
@@ -133,7 +131,7 @@ std::vector<Event> decode(std::span<const Input> batch) {
   events.reserve(batch.size());
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const Input& input = batch[i];
-    if (input.kind == Input::Kind::Char && input.code == escape && i + 1 < batch.size()) {
+    if (input.kind == Input::Kind::Char && input.code == ascii::escape && i + 1 < batch.size()) {
       if (const char letter = alt_letter(batch[i + 1])) {
         events.push_back(Event::alt_letter(letter));
         ++i;
@@ -193,9 +191,9 @@ std::string describe(const Event& event) {
       if (event.alt) return std::string("Alt+") + static_cast<char>(event.ch);
       return "Char " + std::to_string(event.ch);
     case Event::Kind::Click: return "Click " + std::to_string(event.x) + "," + std::to_string(event.y);
-    case Event::Kind::Resize: return "Resize " + std::to_string(event.x) + "x" + std::to_string(event.y);
+    case Event::Kind::Resize: return "Resize " + std::to_string(event.width) + "x" + std::to_string(event.height);
     case Event::Kind::Refused: return "Refused";
-    case Event::Kind::Signal: return "Signal " + std::to_string(event.x);
+    case Event::Kind::Signal: return "Signal " + std::to_string(event.signal_number);
   }
   return "?";
 }
