@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# zmenu.exe under wine in tmux: the main screen as the Linux build draws it,
+# a menu, a launch writing mrun.bat byte for byte and ending with status 0,
+# F3 ending with status 0; then zmenu-loop.cmd running one entry and coming
+# back to the menu. Run by the Windows build's ctest with ZMENU set to
+# zmenu.exe and WINEPREFIX to the step's own prefix.
+source "$(dirname "$0")/../tmux/lib.sh"
+tm_init
+source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+[ -n "${WINEPREFIX:-}" ] || tm_fail "WINEPREFIX is not set (run through tests/windows/run.sh)"
+command -v wine >/dev/null || tm_fail "wine is missing"
+bin=$(dirname "$ZMENU")
+cp "$ZMENU" "$bin/zmenu_yescrypt.dll" "$source_dir/scripts/zmenu-loop.cmd" "$TM_DIR/"
+
+# The menu directory as Windows sees it, through wine's Z: drive.
+target="$TM_DIR/entry dir"
+mkdir -p "$target"
+windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
+
+# menu.cfg: the titles and menus of the form tests' golden screen; entry 1.1
+# writes a marker in its directory, 2.3 is a drive path.
+{
+  for t in 1 2 3 4 5; do printf '"Title line %d"\r\n' "$t"; done
+  for m in $(seq 1 10); do
+    printf '"Menu %d"\r\n' "$m"
+    for e in $(seq 1 10); do printf '"Entry %d.%d"\r\n' "$m" "$e"; done
+    for e in $(seq 1 10); do
+      case $m.$e in
+        1.1) printf '"%s"\r\n' "$windows_target" ;;
+        2.3) printf '"C:\\GAMES"\r\n' ;;
+        *) printf '"C:\\M%d\\E%d"\r\n' "$m" "$e" ;;
+      esac
+    done
+    for e in $(seq 1 10); do
+      case $m.$e in
+        1.1) printf '"echo launched>marker.txt"\r\n' ;;
+        2.3) printf '"PLAY.EXE"\r\n' ;;
+        *) printf '"PROG%d_%d.EXE"\r\n' "$m" "$e" ;;
+      esac
+    done
+  done
+} >"$TM_DIR/menu.cfg"
+printf 'secret\r\n' >"$TM_DIR/menuio.dat"
+
+# The rows of the main screen, the clock's two left out.
+without_clock() { sed -e '4,5d' | sed -e 's/[[:space:]]*$//'; }
+
+tm_start -e "WINEDEBUG=-all" wine zmenu.exe
+tm_wait_for "M A I N  M E N U" 60
+tm_wait_for "Menu 10" 20
+diff <(tm_capture | without_clock) <(without_clock <"$source_dir/tests/golden/main_top_level.txt") ||
+  tm_fail "the main screen differs from the Linux build's"
+tm_keys Down Enter
+tm_wait_for "Menu 2 Menu"
+tm_wait_for "Entry 2.10"
+tm_keys Down Down Enter
+status=$(tm_wait_exit 30) || exit 1
+[ "$status" = 0 ] || tm_fail "the launch ended with status $status"
+printf '@ECHO OFF\r\nC:\r\ncd C:\\GAMES\r\nPLAY.EXE\r\n' >"$TM_DIR/expected.bat"
+cmp "$TM_DIR/expected.bat" "$TM_DIR/mrun.bat" || tm_fail "mrun.bat: $(od -c "$TM_DIR/mrun.bat" | head -n 5)"
+rm "$TM_DIR/mrun.bat"
+
+tm_start -e "WINEDEBUG=-all" wine zmenu.exe
+tm_wait_for "Menu 10" 60
+tm_keys F3
+status=$(tm_wait_exit 30) || exit 1
+[ "$status" = 0 ] || tm_fail "F3 ended with status $status"
+[ -e "$TM_DIR/mrun.bat" ] && tm_fail "F3 left a mrun.bat"
+
+# The outer loop: entry 1.1 runs in its directory, the menu comes back, F3 ends it.
+tm_start -e "WINEDEBUG=-all" wine cmd /c zmenu-loop.cmd
+tm_wait_for "Menu 10" 60
+tm_keys Enter
+tm_wait_for "Menu 1 Menu"
+tm_keys Enter
+tm_until 30 test -s "$target/marker.txt" || tm_fail "the entry's program did not run in its directory"
+grep -q '^launched' "$target/marker.txt" || tm_fail "marker: $(od -c "$target/marker.txt" | head -n 3)"
+tm_wait_for "M A I N  M E N U" 60
+tm_wait_for "Menu 10" 20
+tm_keys F3
+status=$(tm_wait_exit 30) || exit 1
+[ "$status" = 0 ] || tm_fail "F3 ended the loop with status $status"
+[ -e "$TM_DIR/mrun.bat" ] && tm_fail "the loop left a mrun.bat"
+
+tm_pass
