@@ -49,6 +49,7 @@ int ItemReader::get() {
   const int c = peek();
   if (c == end) return c;
   stream_.get();
+  ++offset_;
   if ((c == lf && previous_ != cr) || (c != lf && previous_ == cr)) other_line_end_ = true;
   previous_ = c;
   return c;
@@ -58,11 +59,16 @@ std::optional<std::string> ItemReader::read(bool last) {
   while (peek() == blank) get();
   const int first = peek();
   if (first == end) return std::nullopt;
+  span_ = ItemSpan{.begin = offset_, .quoted = first == quote};
+  std::string text;
   if (first == quote) {
     get();
-    return quoted(last);
+    text = quoted(last);
+  } else {
+    text = bare(last);
   }
-  return bare(last);
+  span_.next = offset_;
+  return text;
 }
 
 std::string ItemReader::quoted(bool last) {
@@ -73,13 +79,24 @@ std::string ItemReader::quoted(bool last) {
     make_room(text, 1);
     text += static_cast<char>(c);
   }
-  if (c == end || last) return text;
+  span_.closed = c == quote;
+  span_.end = offset_;
+  if (c == end) return text;
+  span_.ending = ItemSpan::Ending::left;
+  if (last) return text;
   while (peek() == blank) get();
   if (peek() == comma) {
     get();
+    span_.ending = ItemSpan::Ending::comma;
   } else if (peek() == cr) {
     get();
-    if (peek() == lf) get();
+    span_.ending = ItemSpan::Ending::lone_cr;
+    if (peek() == lf) {
+      get();
+      span_.ending = ItemSpan::Ending::line_end;
+    }
+  } else if (peek() == end) {
+    span_.ending = ItemSpan::Ending::end_of_file;
   }
   return text;
 }
@@ -89,10 +106,13 @@ std::string ItemReader::bare(bool last) {
   // Blanks are held back as a count until something follows them, so
   // trailing blanks are never stored.
   std::size_t blanks = 0;
-  for (int c = get(); c != end && c != comma; c = get()) {
+  int c = get();
+  for (; c != end && c != comma; c = get()) {
     if (c == cr) {
+      span_.ending = peek() == lf ? ItemSpan::Ending::line_end : ItemSpan::Ending::lone_cr;
+      span_.end = offset_ - 1;
       if (!last && peek() == lf) get();
-      break;
+      return text;
     }
     if (c == lf || c == nul) continue;
     if (text.empty() && (c == blank || c == tab)) continue;
@@ -105,6 +125,8 @@ std::string ItemReader::bare(bool last) {
     blanks = 0;
     text += static_cast<char>(c);
   }
+  span_.ending = c == comma ? ItemSpan::Ending::comma : ItemSpan::Ending::end_of_file;
+  span_.end = c == comma ? offset_ - 1 : offset_;
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -106,6 +107,44 @@ TEST(ItemReader, LastReadsTheSameItemAndLeavesWhatFollows) {
     EXPECT_EQ(stream.peek(), c.following) << c.bytes;
     EXPECT_EQ(items_of(c.bytes).front(), c.item) << c.bytes;
   }
+}
+
+// Each item's span: where it began and stopped, where reading went on, what ended it.
+TEST(ItemReader, ReportsWhereEachItemLayAndWhatEndedIt) {
+  using Ending = config::ItemSpan::Ending;
+  struct SpanCase {
+    std::string bytes;
+    std::vector<config::ItemSpan> spans;
+  };
+  const SpanCase cases[] = {
+      {"\"a\"\r\n  b  ,c\r",
+       {{0, 3, 5, true, true, Ending::line_end},
+        {7, 10, 11, false, false, Ending::comma},
+        {11, 12, 13, false, false, Ending::lone_cr}}},
+      {"\"a\"x\r\n", {{0, 3, 3, true, true, Ending::left}, {3, 4, 6, false, false, Ending::line_end}}},
+      {"\"a\"  ,\"open", {{0, 3, 6, true, true, Ending::comma}, {6, 11, 11, true, false, Ending::end_of_file}}},
+      {"a\nb\x1a,c", {{0, 3, 3, false, false, Ending::end_of_file}}},
+  };
+  for (const auto& c : cases) {
+    platform::ByteStream stream = platform::ByteStream::from_string(c.bytes);
+    config::ItemReader reader(stream);
+    std::vector<config::ItemSpan> spans;
+    while (reader.next()) spans.push_back(reader.span());
+    ASSERT_EQ(spans.size(), c.spans.size()) << c.bytes;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const auto& got = spans[i];
+      const auto& want = c.spans[i];
+      EXPECT_EQ(std::tie(got.begin, got.end, got.next, got.quoted, got.closed, got.ending),
+                std::tie(want.begin, want.end, want.next, want.quoted, want.closed, want.ending))
+          << c.bytes << " item " << i + 1;
+    }
+  }
+  platform::ByteStream stream = platform::ByteStream::from_string("\"a\"\r\n\x1a\"b\"");
+  config::ItemReader reader(stream);
+  reader.next();
+  EXPECT_FALSE(reader.next());
+  EXPECT_TRUE(reader.ended_by_ctrl_z());
+  EXPECT_EQ(reader.offset(), 5u) << "the offset of the Ctrl-Z";
 }
 
 }  // namespace

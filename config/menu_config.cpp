@@ -1,5 +1,6 @@
 #include "config/menu_config.hpp"
 
+#include <stdexcept>
 #include <utility>
 
 #include "config/item_reader.hpp"
@@ -22,6 +23,21 @@ void for_each_item(Visit visit, Configs&... configs) {
   }
 }
 
+using Field = ItemPlace::Field;
+
+// Calls visit on the place of every item in the file's order: the title
+// lines, then per menu its name, the entries' names, paths and programs.
+template <typename Visit>
+void for_each_place(Visit visit) {
+  for (int line = 1; line <= title_count; ++line) visit(ItemPlace{Field::title, line, 0});
+  for (int m = 1; m <= menu_count; ++m) {
+    visit(ItemPlace{Field::menu_name, m, 0});
+    for (const Field field : {Field::entry_name, Field::entry_path, Field::entry_program}) {
+      for (int e = 1; e <= entry_count; ++e) visit(ItemPlace{field, m, e});
+    }
+  }
+}
+
 // A file made by hand with a Linux editor has lone LF line ends, which the
 // reading rules do not take as line ends; that cause is named only when the
 // file has such a line end.
@@ -37,6 +53,44 @@ std::string short_file_hint(int found, bool other_line_end) {
 bool storable(char c) { return c != '"' && c != '\x1a' && c != '\0'; }
 
 }  // namespace
+
+ItemPlace item_place(int item) {
+  if (item < 1 || item > item_count) throw std::out_of_range("item_place: no item " + std::to_string(item));
+  ItemPlace found;
+  int n = 0;
+  for_each_place([&](const ItemPlace& place) {
+    if (++n == item) found = place;
+  });
+  return found;
+}
+
+std::string describe(const ItemPlace& place) {
+  const std::string menu = "menu " + std::to_string(place.number);
+  const std::string entry = menu + " entry " + std::to_string(place.entry);
+  switch (place.field) {
+    case Field::title: return "title line " + std::to_string(place.number);
+    case Field::menu_name: return menu + " name";
+    case Field::entry_name: return entry + " name";
+    case Field::entry_path: return entry + " path";
+    case Field::entry_program: return entry + " program";
+  }
+  return {};
+}
+
+const std::string& text_at(const MenuConfig& config, const ItemPlace& place) {
+  switch (place.field) {
+    case Field::title: return config.title(place.number);
+    case Field::menu_name: return config.menu(place.number).name;
+    case Field::entry_name: return config.entry(place.number, place.entry).name;
+    case Field::entry_path: return config.entry(place.number, place.entry).path;
+    case Field::entry_program: return config.entry(place.number, place.entry).program;
+  }
+  throw std::out_of_range("text_at: no such field");
+}
+
+std::string& text_at(MenuConfig& config, const ItemPlace& place) {
+  return const_cast<std::string&>(text_at(std::as_const(config), place));
+}
 
 MenuConfig load(platform::FileSystem& files, const std::string& path) {
   platform::ByteStream stream = files.open_read(path);

@@ -47,6 +47,26 @@ struct MenuConfig {
   bool operator==(const MenuConfig&) const = default;
 };
 
+// What an item of the file holds: a title line, a menu's name, or one of the
+// three texts of an entry.
+struct ItemPlace {
+  enum class Field { title, menu_name, entry_name, entry_path, entry_program };
+
+  Field field = Field::title;
+  int number = 1;  // the title line (1 to 5) or the menu (1 to 10)
+  int entry = 0;   // the entry (1 to 10) of the three entry fields, else 0
+
+  bool operator==(const ItemPlace&) const = default;
+};
+
+// The place of item 1 to 315, in the file's order.
+ItemPlace item_place(int item);
+// The place for a person: "title line 2", "menu 3 name", "menu 3 entry 4 path".
+std::string describe(const ItemPlace& place);
+// The text of a configuration at a place.
+std::string& text_at(MenuConfig& config, const ItemPlace& place);
+const std::string& text_at(const MenuConfig& config, const ItemPlace& place);
+
 // Reads the 315 items of the file; throws platform::Error ("File not found",
 // "Input past end of file", ...) naming the file.
 MenuConfig load(platform::FileSystem& files, const std::string& path = file_name);

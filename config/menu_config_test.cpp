@@ -65,6 +65,18 @@ TEST(MenuConfigFile, LinesMapToTheirFields) {
   EXPECT_EQ(c.entry(10, 10).program, "L315");
 }
 
+TEST(MenuConfigFile, EachItemHasItsPlace) {
+  const config::MenuConfig c = labelled();
+  for (int item = 1; item <= config::item_count; ++item) {
+    EXPECT_EQ(config::text_at(c, config::item_place(item)), label(item)) << item;
+  }
+  EXPECT_EQ(config::describe(config::item_place(3)), "title line 3");
+  EXPECT_EQ(config::describe(config::item_place(37)), "menu 2 name");
+  EXPECT_EQ(config::describe(config::item_place(17)), "menu 1 entry 1 path");
+  EXPECT_EQ(config::describe(config::item_place(315)), "menu 10 entry 10 program");
+  EXPECT_THROW(config::item_place(316), std::out_of_range);
+}
+
 TEST(MenuConfigFile, WrittenFileReadsBackEqual) {
   config::MenuConfig c = labelled();
   c.title(1) = "  centred title  ";
