@@ -6,9 +6,12 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/forms.hpp"
+#include "config/menu_config.hpp"
 #include "main/form1.hpp"
 #include "password/stored_password.hpp"
 #include "platform/clock.hpp"
@@ -23,6 +26,22 @@
 namespace {
 
 constexpr int fatal_status = 255;
+constexpr int usage_status = 2;
+
+constexpr const char* usage_text =
+    "usage: zmenu [--help | --version]\n"
+    "\n"
+    "A full-screen menu shell. zmenu reads menu.cfg (the title box and ten menus\n"
+    "of ten entries) and menuio.dat (the password that guards the editors) from\n"
+    "the current directory, and ends by writing mrun.bat for the entry chosen;\n"
+    "zmenu-loop runs that script and starts zmenu again.\n"
+    "\n"
+    "Keys: Up, Down, Home, End move; Enter opens a menu or runs an entry; Esc goes\n"
+    "back; Tab moves between controls; Space presses a button; F10 or Alt+letter\n"
+    "opens the menu bar; F4 opens a shell; F3 leaves.\n"
+    "\n"
+    "zmenu-cfg makes, checks and changes menu.cfg and menuio.dat.\n"
+    "Manual: man zmenu, man zmenu-cfg.\n";
 
 void report(const std::string& message, const std::string& file = {}, const std::string& hint = {}) {
   if (file.empty())
@@ -33,7 +52,46 @@ void report(const std::string& message, const std::string& file = {}, const std:
   std::fflush(stderr);
 }
 
-void report(const platform::Error& error) { report(error.what(), error.file(), error.hint()); }
+// What to do when a first start finds no files: a newcomer meets this first.
+std::string first_start_hint(const platform::Error& error) {
+#ifdef _WIN32
+  (void)error;  // zmenu-cfg and the installed example are POSIX only
+  return {};
+#else
+  if (std::string_view(error.what()) != "File not found") return {};
+  const std::string& file = error.file();
+  if (file == config::file_name)
+    return "run `zmenu-cfg new` here for an empty menu.cfg, or copy the example in " ZMENU_EXAMPLE_DIR;
+  if (file == password::file_name)
+    return "run `zmenu-cfg password` here to set the password, or copy the example in " ZMENU_EXAMPLE_DIR;
+  return {};
+#endif
+}
+
+void report(const platform::Error& error) {
+  std::string hint = error.hint();
+  if (hint.empty()) hint = first_start_hint(error);
+  report(error.what(), error.file(), hint);
+}
+
+// zmenu has no settings: it takes --help and --version, and nothing else.
+// Returns the exit status when the arguments end the run before it starts.
+std::optional<int> command_line(int argc, char** argv) {
+  if (argc <= 1) return std::nullopt;
+  const std::string_view argument = argv[1];
+  if (argc == 2 && (argument == "--help" || argument == "-h")) {
+    std::fputs(usage_text, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argc == 2 && argument == "--version") {
+    std::printf("zmenu %s\n", ZMENU_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  const bool known = argument == "--help" || argument == "-h" || argument == "--version";
+  std::fprintf(stderr, "zmenu: unexpected argument '%s'\n", known ? argv[2] : argv[1]);
+  std::fputs(usage_text, stderr);
+  return usage_status;
+}
 
 int run(ui::SystemTerminal& terminal) {
   platform::SystemClock clock;
@@ -48,8 +106,9 @@ int run(ui::SystemTerminal& terminal) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::prepare_process();
+  if (const std::optional<int> status = command_line(argc, argv)) return *status;
 
   std::unique_ptr<ui::SystemTerminal> terminal;
   try {
