@@ -1,0 +1,59 @@
+#pragma once
+// What a person would want to know about a menu.cfg: where zmenu's reading
+// of it goes other than one item per line, and why.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cfgtool {
+
+struct Finding {
+  enum class Kind {
+    too_few_items,
+    items_shifted,
+    lf_only,
+    lone_lf,
+    cr_only,
+    lone_cr,
+    bare_comma,
+    comma_after_quote,
+    text_after_quote,
+    quote_never_closed,
+    quote_spans_lines,
+    quote_in_bare_item,
+    ctrl_z_early,
+    ctrl_z_after_last,
+    extra_items,
+    empty_extra_items,
+    looks_like_utf8,
+    control_character,
+    nul_dropped,
+    more_of_the_same,
+  };
+  enum class Severity { error, note };
+
+  Kind kind;
+  Severity severity;
+  long line;    // counted from 1; every CR LF, lone CR or lone LF ends a line
+  long column;  // in bytes, counted from 1
+  std::string message;
+};
+
+struct CheckReport {
+  std::vector<Finding> findings;   // in the order of the file
+  std::vector<std::string> items;  // every item zmenu's reading finds, in order
+  long lines = 0;
+
+  // True when zmenu reads the file as intended: no finding is an error.
+  bool as_intended() const;
+};
+
+// Reads the bytes by zmenu's rules and explains what it finds.
+CheckReport check(std::string_view bytes);
+
+// The report for a person: one line per finding ("menu.cfg:17:12: error:
+// ..."), then a summary line.
+std::string format(const CheckReport& report, const std::string& file);
+
+}  // namespace cfgtool

@@ -1,0 +1,96 @@
+#include "cfgtool/commands.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "cfgtool/codepage.hpp"
+#include "config/memory_files.hpp"
+#include "password/stored_password.hpp"
+#include "platform/error.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace {
+
+config::MemoryFiles demo_like() {
+  config::MenuConfig config;
+  config.title(1) = "Title";
+  config.menu(1).name = "Tools";
+  config.entry(1, 1) = {"Editor", "/home", "vi"};
+  config::MemoryFiles files;
+  config::save(files, config, "menu.cfg");
+  return files;
+}
+
+TEST(Commands, SetChangesOnlyTheItemsGiven) {
+  config::MemoryFiles files = demo_like();
+  cfgtool::set_entry(files, "menu.cfg", 1, 1, {.program = "vim -R"});
+  cfgtool::set_entry(files, "menu.cfg", 10, 10, {.name = "Caf\u00e9", .path = "/srv"});
+  cfgtool::set_menu(files, "menu.cfg", 2, " Second ");
+  cfgtool::set_title(files, "menu.cfg", 5, "");
+  const config::MenuConfig got = config::load(files);
+  config::MenuConfig want;
+  want.title(1) = "Title";
+  want.menu(1).name = "Tools";
+  want.entry(1, 1) = {"Editor", "/home", "vim -R"};
+  want.entry(10, 10) = {"Caf\x82", "/srv", ""};
+  want.menu(2).name = " Second ";
+  EXPECT_EQ(got, want);
+}
+
+TEST(Commands, RefusedTextsWriteNothing) {
+  config::MemoryFiles files = demo_like();
+  const std::string before = files.contents["menu.cfg"];
+  // The first text is good, the second is refused: neither is written.
+  EXPECT_THROW(cfgtool::set_entry(files, "menu.cfg", 1, 1, {.name = "ok", .path = "say \"x\""}), cfgtool::TextError);
+  EXPECT_THROW(cfgtool::set_menu(files, "menu.cfg", 1, "\u20ac"), cfgtool::TextError);
+  EXPECT_THROW(cfgtool::set_title(files, "menu.cfg", 1, "a\tb"), cfgtool::TextError);
+  EXPECT_THROW(cfgtool::import_document(files, "titles = [\"a\"\n", "menu.cfg"), std::exception);
+  EXPECT_EQ(files.contents["menu.cfg"], before);
+  EXPECT_THROW(cfgtool::set_menu(files, "other.cfg", 1, "x"), platform::Error) << "a missing file is not made";
+  EXPECT_FALSE(files.exists("other.cfg"));
+}
+
+TEST(Commands, NewWritesAnEmptyFileAndKeepsAnExistingOne) {
+  config::MemoryFiles files = demo_like();
+  const std::string before = files.contents["menu.cfg"];
+  EXPECT_THROW(cfgtool::new_config(files, "menu.cfg", false), cfgtool::CommandError);
+  EXPECT_EQ(files.contents["menu.cfg"], before);
+  cfgtool::new_config(files, "fresh.cfg", false);
+  EXPECT_EQ(config::load(files, "fresh.cfg"), config::MenuConfig{});
+  EXPECT_TRUE(cfgtool::check_file(files, "fresh.cfg").as_intended());
+  cfgtool::new_config(files, "menu.cfg", true);
+  EXPECT_EQ(config::load(files), config::MenuConfig{});
+}
+
+TEST(Commands, PasswordRecordMatchesAndANewFileIsPrivate) {
+  testing_support::ScratchDir dir;
+  platform::PosixFileSystem files;
+  const std::string path = dir.file("menuio.dat");
+  const mode_t previous = ::umask(022);
+  cfgtool::set_password(files, path, "  s\u00e9same ");
+  ::umask(previous);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  password::StoredPassword stored;
+  stored.load(files, path);
+  EXPECT_TRUE(stored.is_record());
+  EXPECT_TRUE(stored.check("S\x82SAME")) << "upper-cased, trimmed, in code page 850";
+  EXPECT_FALSE(stored.check("sesame"));
+
+  // An existing file keeps its mode.
+  ::chmod(path.c_str(), 0640);
+  cfgtool::set_password(files, path, "other");
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  EXPECT_THROW(cfgtool::set_password(files, path, "   "), cfgtool::CommandError);
+  try {
+    cfgtool::set_password(files, path, "pass\u20ac");
+    ADD_FAILURE() << "accepted";
+  } catch (const cfgtool::TextError& error) {
+    EXPECT_EQ(std::string(error.what()).find("\u20ac"), std::string::npos) << "no part of a password in a message";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// zmenu-cfg: menu.cfg and menuio.dat written, checked and changed from the
+// command line. Status 0 when done, 1 when the work failed (or check found
+// errors), 2 for bad arguments.
+
+#include <string.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "cfgtool/codepage.hpp"
+#include "cfgtool/commands.hpp"
+#include "cfgtool/document.hpp"
+#include "cfgtool/password_input.hpp"
+#include "config/menu_config.hpp"
+#include "password/stored_password.hpp"
+#include "platform/error.hpp"
+#include "platform/files.hpp"
+
+namespace {
+
+constexpr int failed = 1;
+constexpr int bad_arguments = 2;
+
+constexpr const char* description =
+    "Writes, checks and changes zmenu's menu.cfg and menuio.dat. Texts on the command line and in\n"
+    "documents are UTF-8; the files hold code page 850. Every write replaces the file whole.";
+
+constexpr const char* footer =
+    "Examples:\n"
+    "  zmenu-cfg export > menus.toml      edit menus.toml, then: zmenu-cfg import menus.toml\n"
+    "  zmenu-cfg check                    explain what zmenu makes of ./menu.cfg\n"
+    "  zmenu-cfg set 1 1 --name Mail --path /home/me --program mutt\n"
+    "  echo \"$PASS\" | zmenu-cfg password\n"
+    "See zmenu-cfg(1).";
+
+void error_line(const std::string& text) { std::fprintf(stderr, "zmenu-cfg: %s\n", text.c_str()); }
+
+std::string read_all(std::istream& in) {
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The document to import: a file, or standard input for "-".
+std::string read_document(const std::string& name) {
+  if (name == "-") return read_all(std::cin);
+  platform::PosixFileSystem files;
+  return platform::read_file(files, name);
+}
+
+bool write_out(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(description, "zmenu-cfg");
+  app.footer(footer);
+  app.set_version_flag("--version", "zmenu-cfg " ZMENU_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough(false);
+
+  std::string file;
+  bool json = false;
+  auto* export_command = app.add_subcommand("export", "print the configuration as TOML (or JSON) on standard output");
+  export_command->add_flag("--json", json, "print JSON instead of TOML");
+  export_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+
+  std::string document_name;
+  auto* import_command = app.add_subcommand("import", "replace the configuration with a TOML document's");
+  import_command->add_option("FILE", document_name, "the TOML document, - for standard input")->required();
+  import_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+
+  auto* check_command = app.add_subcommand("check", "explain how zmenu reads the file; status 1 when not as intended");
+  check_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+
+  bool force = false;
+  auto* new_command = app.add_subcommand("new", "write a menu.cfg of empty menus");
+  new_command->add_flag("--force", force, "replace an existing file");
+  new_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+
+  int menu = 0;
+  int entry = 0;
+  int line = 0;
+  cfgtool::EntryTexts texts;
+  std::string text;
+  auto* set_command = app.add_subcommand("set", "change texts of one entry");
+  set_command->add_option("MENU", menu, "the menu, 1 to 10")->required()->check(CLI::Range(1, 10));
+  set_command->add_option("ENTRY", entry, "the entry, 1 to 10")->required()->check(CLI::Range(1, 10));
+  set_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+  set_command->add_option("--name", texts.name, "the entry's name in the menu");
+  set_command->add_option("--path", texts.path, "the directory it runs in");
+  set_command->add_option("--program", texts.program, "the command it runs");
+
+  auto* set_menu_command = app.add_subcommand("set-menu", "change the name of a menu");
+  set_menu_command->add_option("MENU", menu, "the menu, 1 to 10")->required()->check(CLI::Range(1, 10));
+  set_menu_command->add_option("NAME", text, "its new name")->required();
+  set_menu_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+
+  auto* set_title_command = app.add_subcommand("set-title", "change a line of the title box");
+  set_title_command->add_option("LINE", line, "the line, 1 to 5")->required()->check(CLI::Range(1, 5));
+  set_title_command->add_option("TEXT", text, "its new text")->required();
+  set_title_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+
+  std::string password_file;
+  auto* password_command =
+      app.add_subcommand("password", "set the password of the editors, typed twice, or one line of standard input");
+  password_command->add_option("menuio.dat", password_file, "the file (default: menuio.dat)");
+
+  try {
+    // CLI11 would call an unknown command a missing one.
+    if (argc > 1 && argv[1][0] != '-' &&
+        app.get_subcommands([&](CLI::App* command) { return command->check_name(argv[1]); }).empty())
+      throw CLI::ExtrasError("unknown command '" + std::string(argv[1]) + "'", CLI::ExitCodes::ExtrasError);
+    app.parse(argc, argv);
+    if (set_command->parsed() && !texts.name && !texts.path && !texts.program)
+      throw CLI::ValidationError("set", "give at least one of --name, --path and --program");
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);
+    error_line(error.what());
+    std::fprintf(stderr, "Run with --help for more information.\n");
+    return bad_arguments;
+  }
+  if (file.empty()) file = config::file_name;
+  if (password_file.empty()) password_file = password::file_name;
+
+  platform::PosixFileSystem files;
+  try {
+    if (export_command->parsed()) {
+      const auto format = json ? cfgtool::DocumentFormat::json : cfgtool::DocumentFormat::toml;
+      if (!write_out(cfgtool::export_document(files, file, format))) {
+        error_line(std::string("standard output: ") + ::strerror(errno));
+        return failed;
+      }
+    } else if (import_command->parsed()) {
+      try {
+        cfgtool::import_document(files, read_document(document_name), file);
+      } catch (const cfgtool::InputError& error) {
+        error_line((document_name == "-" ? std::string("<stdin>") : document_name) + ":" +
+                   std::to_string(error.line()) + ":" + std::to_string(error.column()) + ": " + error.what() +
+                   "; nothing was written");
+        return failed;
+      }
+    } else if (check_command->parsed()) {
+      const cfgtool::CheckReport report = cfgtool::check_file(files, file);
+      write_out(cfgtool::format(report, file));
+      return report.as_intended() ? 0 : failed;
+    } else if (new_command->parsed()) {
+      cfgtool::new_config(files, file, force);
+    } else if (set_command->parsed()) {
+      cfgtool::set_entry(files, file, menu, entry, texts);
+    } else if (set_menu_command->parsed()) {
+      cfgtool::set_menu(files, file, menu, text);
+    } else if (set_title_command->parsed()) {
+      cfgtool::set_title(files, file, line, text);
+    } else if (password_command->parsed()) {
+      std::string typed = cfgtool::read_new_password();
+      try {
+        cfgtool::set_password(files, password_file, typed);
+      } catch (...) {
+        explicit_bzero(typed.data(), typed.size());
+        throw;
+      }
+      explicit_bzero(typed.data(), typed.size());
+    }
+  } catch (const platform::Error& error) {
+    error_line(error.file().empty() ? error.what() : error.file() + ": " + error.what());
+    if (!error.hint().empty()) error_line(error.hint());
+    return failed;
+  } catch (const cfgtool::TextError& error) {
+    error_line(std::string(error.what()) + "; nothing was written");
+    return failed;
+  } catch (const cfgtool::CommandError& error) {
+    error_line(error.what());
+    return failed;
+  } catch (const std::bad_alloc&) {
+    error_line("Out of memory");
+    return failed;
+  } catch (const std::exception& error) {
+    error_line(error.what());
+    return failed;
+  }
+  return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Where zmenu-cfg password takes the new password from.
+
+#include <string>
+
+namespace cfgtool {
+
+// The new password: asked twice on the terminal without echo when standard
+// input is one, else the first line of standard input (its line end
+// removed). Throws CommandError when the two differ or the input ends first.
+// The caller wipes the text when done.
+std::string read_new_password();
+
+}  // namespace cfgtool
