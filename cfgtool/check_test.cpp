@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "config/memory_files.hpp"
 #include "config/menu_config.hpp"
 #include "platform/error.hpp"
+#include "testing/memory_files.hpp"
 
 namespace {
 
@@ -132,7 +132,7 @@ TEST_P(CheckFindings, ReportsEachFindingAtItsPlace) {
 TEST_P(CheckFindings, AgreesWithLoad) {
   const Case& c = GetParam();
   const cfgtool::CheckReport report = cfgtool::check(c.bytes);
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   files.contents["menu.cfg"] = c.bytes;
   if (report.items.size() < static_cast<std::size_t>(config::item_count)) {
     EXPECT_THROW(config::load(files), platform::Error);

@@ -4,25 +4,25 @@
 #include <sys/stat.h>
 
 #include "cfgtool/codepage.hpp"
-#include "config/memory_files.hpp"
 #include "password/stored_password.hpp"
 #include "platform/error.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "testing/memory_files.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 
-config::MemoryFiles demo_like() {
+testing_support::MemoryFiles demo_like() {
   config::MenuConfig config;
   config.title(1) = "Title";
   config.menu(1).name = "Tools";
   config.entry(1, 1) = {"Editor", "/home", "vi"};
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   config::save(files, config, "menu.cfg");
   return files;
 }
 
 TEST(Commands, SetChangesOnlyTheItemsGiven) {
-  config::MemoryFiles files = demo_like();
+  testing_support::MemoryFiles files = demo_like();
   cfgtool::set_entry(files, "menu.cfg", 1, 1, {.program = "vim -R"});
   cfgtool::set_entry(files, "menu.cfg", 10, 10, {.name = "Caf\u00e9", .path = "/srv"});
   cfgtool::set_menu(files, "menu.cfg", 2, " Second ");
@@ -38,7 +38,7 @@ TEST(Commands, SetChangesOnlyTheItemsGiven) {
 }
 
 TEST(Commands, RefusedTextsWriteNothing) {
-  config::MemoryFiles files = demo_like();
+  testing_support::MemoryFiles files = demo_like();
   const std::string before = files.contents["menu.cfg"];
   // The first text is good, the second is refused: neither is written.
   EXPECT_THROW(cfgtool::set_entry(files, "menu.cfg", 1, 1, {.name = "ok", .path = "say \"x\""}), cfgtool::TextError);
@@ -51,7 +51,7 @@ TEST(Commands, RefusedTextsWriteNothing) {
 }
 
 TEST(Commands, NewWritesAnEmptyFileAndKeepsAnExistingOne) {
-  config::MemoryFiles files = demo_like();
+  testing_support::MemoryFiles files = demo_like();
   const std::string before = files.contents["menu.cfg"];
   EXPECT_THROW(cfgtool::new_config(files, "menu.cfg", false), cfgtool::CommandError);
   EXPECT_EQ(files.contents["menu.cfg"], before);
@@ -64,7 +64,7 @@ TEST(Commands, NewWritesAnEmptyFileAndKeepsAnExistingOne) {
 
 TEST(Commands, PasswordRecordMatchesAndANewFileIsPrivate) {
   testing_support::ScratchDir dir;
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   const std::string path = dir.file("menuio.dat");
   const mode_t previous = ::umask(022);
   cfgtool::set_password(files, path, "  s\u00e9same ");

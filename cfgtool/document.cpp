@@ -100,8 +100,9 @@ const toml::table& table_of(const toml::node& node, const std::string& what) {
 
 void read_entry(const toml::table& table, int m, int e, Entry& entry) {
   for (auto&& [key, node] : table) {
+    const std::string_view name = key.str();
     const auto field =
-        std::find_if(entry_fields.begin(), entry_fields.end(), [&](const EntryField& f) { return f.key == key.str(); });
+        std::find_if(entry_fields.begin(), entry_fields.end(), [&](const EntryField& f) { return f.key == name; });
     if (field == entry_fields.end()) {
       unknown_key(key, "menu " + std::to_string(m) + " entry " + std::to_string(e), "name, path and program");
     }

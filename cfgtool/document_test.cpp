@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cfgtool/codepage.hpp"
-#include "config/memory_files.hpp"
 #include "platform/files.hpp"
+#include "testing/memory_files.hpp"
 #include "ui/cp850.hpp"
 
 namespace {
@@ -27,7 +27,7 @@ std::string storable_bytes() {
 }
 
 std::string round_trip(const std::string& file) {
-  config::MemoryFiles files;
+  testing_support::MemoryFiles files;
   files.contents["menu.cfg"] = file;
   return config::serialise(cfgtool::from_toml(cfgtool::to_toml(config::load(files))));
 }
@@ -68,8 +68,8 @@ TEST(Codepage, RefusesWhatTheFilesCannotHold) {
 }
 
 TEST(Document, ExportThenImportGivesTheSameFile) {
-  config::MemoryFiles disk;
-  platform::PosixFileSystem real;
+  testing_support::MemoryFiles disk;
+  platform::SystemFileSystem real;
   const std::string demo = platform::read_file(real, ZMENU_SOURCE_DIR "/examples/demo/menu.cfg");
   EXPECT_EQ(round_trip(demo), demo);
 

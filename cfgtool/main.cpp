@@ -46,7 +46,7 @@ std::string read_all(std::istream& in) {
 // The document to import: a file, or standard input for "-".
 std::string read_document(const std::string& name) {
   if (name == "-") return read_all(std::cin);
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   return platform::read_file(files, name);
 }
 
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   if (file.empty()) file = config::file_name;
   if (password_file.empty()) password_file = password::file_name;
 
-  platform::PosixFileSystem files;
+  platform::SystemFileSystem files;
   try {
     if (export_command->parsed()) {
       const auto format = json ? cfgtool::DocumentFormat::json : cfgtool::DocumentFormat::toml;
