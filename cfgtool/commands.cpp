@@ -35,8 +35,11 @@ std::string menu_text(std::string_view utf8, const config::ItemPlace& place) {
   }
 }
 
+// Under the lock every save of the file takes, so an editor's save at the
+// same moment is not lost, and this change is not lost to it.
 template <typename Change>
 void change_file(platform::FileSystem& files, const std::string& path, Change change) {
+  const platform::FileLock lock = files.lock(path);
   config::MenuConfig config = config::load(files, path);
   change(config);
   config::save(files, config, path);
@@ -50,7 +53,9 @@ std::string export_document(platform::FileSystem& files, const std::string& path
 }
 
 void import_document(platform::FileSystem& files, std::string_view document, const std::string& path) {
-  config::save(files, from_toml(document), path);
+  const config::MenuConfig config = from_toml(document);
+  const platform::FileLock lock = files.lock(path);
+  config::save(files, config, path);
 }
 
 CheckReport check_file(platform::FileSystem& files, const std::string& path) {

@@ -50,6 +50,38 @@ TEST(Commands, RefusedTextsWriteNothing) {
   EXPECT_FALSE(files.exists("other.cfg"));
 }
 
+// Files that note whether each write happened under the file's lock.
+class LockingFiles final : public platform::FileSystem {
+ public:
+  platform::ByteStream open_read(const std::string& path) override { return inner.open_read(path); }
+  void replace(const std::string& path, std::string_view bytes, platform::Keep keep) override {
+    (held == path ? locked_writes : unlocked_writes) += 1;
+    inner.replace(path, bytes, keep);
+  }
+  bool exists(const std::string& path) override { return inner.exists(path); }
+  platform::FileLock lock(const std::string& path) override {
+    held = path;
+    return platform::FileLock([this] { held.clear(); });
+  }
+
+  testing_support::MemoryFiles inner;
+  std::string held;
+  int locked_writes = 0;
+  int unlocked_writes = 0;
+};
+
+TEST(Commands, ChangesAndImportsHoldTheFileLock) {
+  LockingFiles files;
+  files.inner = demo_like();
+  cfgtool::set_entry(files, "menu.cfg", 1, 1, {.name = "x"});
+  cfgtool::set_menu(files, "menu.cfg", 1, "y");
+  cfgtool::set_title(files, "menu.cfg", 1, "z");
+  cfgtool::import_document(files, "titles = ['t']\n", "menu.cfg");
+  EXPECT_EQ(files.locked_writes, 4);
+  EXPECT_EQ(files.unlocked_writes, 0);
+  EXPECT_TRUE(files.held.empty()) << "the lock is given back";
+}
+
 TEST(Commands, NewWritesAnEmptyFileAndKeepsAnExistingOne) {
   testing_support::MemoryFiles files = demo_like();
   const std::string before = files.contents["menu.cfg"];
