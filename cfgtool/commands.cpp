@@ -35,14 +35,14 @@ std::string menu_text(std::string_view utf8, const config::ItemPlace& place) {
   }
 }
 
-// Under the lock every save of the file takes, so an editor's save at the
-// same moment is not lost, and this change is not lost to it.
+// Writes only the items changed, under the lock every save of the file
+// takes, so an editor's save at the same moment keeps its change and this one.
 template <typename Change>
 void change_file(platform::FileSystem& files, const std::string& path, Change change) {
-  const platform::FileLock lock = files.lock(path);
-  config::MenuConfig config = config::load(files, path);
-  change(config);
-  config::save(files, config, path);
+  const config::MenuConfig loaded = config::load(files, path);
+  config::MenuConfig edited = loaded;
+  change(edited);
+  config::save_changes(files, loaded, edited, path);
 }
 
 }  // namespace
