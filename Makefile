@@ -5,60 +5,78 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
 
-APT_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libgtest-dev libgmock-dev tmux python3 \
-  clang libclang-rt-14-dev clang-tidy locales man-db mtools \
-  g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest
-APT_LINE := apt-get update && apt-get install -y --no-install-recommends $(APT_PACKAGES)
+# What building needs (make demo, make install), and what the test suite needs besides
+# (the Windows build's cross compiler and wine among them).
+BUILD_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libtomlplusplus-dev libcli11-dev
+TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy locales man-db \
+  mtools g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest
+PREFIX ?= /usr/local
+# A build has its tests when GoogleTest is there; make test installs it.
+TESTS := $(shell dpkg -s libgtest-dev >/dev/null 2>&1 && echo ON || echo OFF)
 
-.PHONY: all build deps test test-normal test-asan test-windows windows demo install fuzz-smoke fuzz lint clean
+.PHONY: all build deps test-deps test test-normal test-asan test-windows windows demo install fuzz-smoke fuzz lint clean
 
 all: build
 
-# Installs the build dependencies when they are missing (as root), else says how.
-deps:
+# Installs the packages given when they are missing (as root), else says how.
+define install_missing
 	@missing=""; \
-	for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing:$$missing"; \
 	    export DEBIAN_FRONTEND=noninteractive; apt-get update && apt-get install -y --no-install-recommends $$missing; \
 	  else \
-	    echo "zmenu needs:$$missing"; echo "as root, run: $(APT_LINE)"; exit 1; \
+	    echo "zmenu needs:$$missing"; \
+	    echo "as root, run: apt-get update && apt-get install -y --no-install-recommends$$missing"; exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(BUILD_PACKAGES))
+
+test-deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON -DZMENU_TESTS=$(TESTS) \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The whole suite: a normal build, a sanitizer build, the Windows build under
-# wine, a short fuzz run and the lint.
-test: deps test-normal test-asan test-windows fuzz-smoke lint
+# wine, a short fuzz run and the lint, each in turn (on after a failure too),
+# then one line that sums them up.
+SUITE := test-normal test-asan test-windows fuzz-smoke lint
+test: test-deps
+	@bash tests/suite.sh $(SUITE)
 
 test-normal:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON -DZMENU_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZMENU_WERROR=ON -DZMENU_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZMENU_WERROR=ON -DZMENU_SANITIZE=ON -DZMENU_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The Windows console program, cross-built: $(WINDOWS_BUILD)/bin/zmenu.exe
 # with zmenu_yescrypt.dll beside it.
-windows: deps
+windows: test-deps
 	JOBS=$(JOBS) bash tests/windows/run.sh build $(WINDOWS_BUILD)
 
-test-windows: deps
+test-windows: test-deps
 	JOBS=$(JOBS) bash tests/windows/run.sh test $(WINDOWS_BUILD)
 
 demo: build
 	@bash examples/run-demo.sh $(BUILD)
 
+# Stripped programs, the manual pages and the demo as an example, under
+# PREFIX (make install PREFIX=/usr DESTDIR=/tmp/stage for a package).
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) --strip
 
 # Fuzzing needs clang: `make fuzz-smoke` runs each target for about 20 seconds
 # (CI), `make fuzz` for FUZZ_SECONDS each.
@@ -70,11 +88,13 @@ fuzz-smoke:
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
 
-# clang-tidy with the repository's small set of real-fault checks.
-lint: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
-	git ls-files '*.cpp' | grep -vE '^(fuzz|bench|tests)/' | \
-	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
+# clang-tidy with the repository's small set of real-fault checks; it prints
+# nothing when it finds nothing.
+lint: test-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
+	@set -o pipefail; git ls-files '*.cpp' | grep -vE '^(fuzz|bench|tests)/' | \
+	  { xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1; } | \
+	  { grep -vE '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$$' || true; }
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) build-fuzz
