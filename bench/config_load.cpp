@@ -1,5 +1,6 @@
 // Loading menu.cfg from disk: a plain file of 315 items, and the same file
-// followed by 100 MB that load must never read.
+// followed by 100 MB that load must never read. Saving it: whole, and as an
+// editor saves (under the lock, read again, only the changed items).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -75,6 +76,23 @@ void BM_LoadMenuCfgWith100MBTail(benchmark::State& state) { load(state, files().
 
 BENCHMARK(BM_LoadPlainMenuCfg)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadMenuCfgWith100MBTail)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveWhole(benchmark::State& state) {
+  platform::SystemFileSystem disk;
+  const config::MenuConfig c = sample();
+  for (auto _ : state) config::save(disk, c, files().plain());
+}
+
+void BM_SaveChangesUnderTheLock(benchmark::State& state) {
+  platform::SystemFileSystem disk;
+  const config::MenuConfig loaded = sample();
+  config::MenuConfig edited = loaded;
+  edited.entry(3, 4).name = "Renamed";
+  for (auto _ : state) benchmark::DoNotOptimize(config::save_changes(disk, loaded, edited, files().plain()));
+}
+
+BENCHMARK(BM_SaveWhole)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveChangesUnderTheLock)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
