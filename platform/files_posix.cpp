@@ -173,7 +173,7 @@ std::string SystemFileSystem::resolve(const std::string& path) {
     if (length < 0) throw_errno(errno, path);
     if (static_cast<std::size_t>(length) >= target.size()) throw_errno(ENAMETOOLONG, path);
     target.resize(static_cast<std::size_t>(length));
-    if (target.starts_with('/')) resolved = "/";
+    if (target.starts_with('/')) resolved.assign(1, '/');
     push_components(pending, target);
   }
   return resolved;
