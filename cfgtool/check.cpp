@@ -132,6 +132,8 @@ std::string shown(std::string_view cp850) {
 }
 
 std::string item_name(std::size_t index) {
+  if (index >= static_cast<std::size_t>(config::item_count))
+    return "item " + std::to_string(index + 1) + " (after the last, ignored)";
   return config::describe(config::item_place(static_cast<int>(index) + 1)) + " (item " + std::to_string(index + 1) +
          ")";
 }

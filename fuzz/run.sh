@@ -12,7 +12,7 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_FUZZ=ON -DZMENU_TESTS=OFF >/dev/null
-targets=(item_reader password app_events)
+targets=(item_reader password app_events check)
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}"
 
 pids=()
@@ -20,12 +20,15 @@ for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
   options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/")
   # The readers take whole files; the application takes a stream of events.
+  # check reads menu.cfg files as item_reader does: the same words and seeds.
+  source=$target
+  [ "$target" = check ] && source=item_reader
   case $target in
     app_events) options+=(-max_len=4096 -timeout=10) ;;
-    *) options+=(-max_len=20000 -dict="fuzz/$target.dict") ;;
+    *) options+=(-max_len=20000 -dict="fuzz/$source.dict") ;;
   esac
   inputs=("$build/corpus/$target")
-  [ -d "fuzz/seeds/$target" ] && inputs+=("fuzz/seeds/$target")
+  [ -d "fuzz/seeds/$source" ] && inputs+=("fuzz/seeds/$source")
   "$build/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$build/fuzz_$target.log" 2>&1 &
   pids+=($!)
 done
