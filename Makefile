@@ -88,11 +88,12 @@ fuzz-smoke:
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
 
-# clang-tidy with the repository's small set of real-fault checks; it prints
-# nothing when it finds nothing.
+# clang-tidy with the repository's small set of real-fault checks, on the
+# sources this system builds (not the Windows ones); it prints nothing when it
+# finds nothing.
 lint: test-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
-	@set -o pipefail; git ls-files '*.cpp' | grep -vE '^(fuzz|bench|tests)/' | \
+	@set -o pipefail; git ls-files '*.cpp' | grep -vE '^(fuzz|bench|tests)/|_win(_test)?\.cpp$$|^ui/win32/' | \
 	  { xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1; } | \
 	  { grep -vE '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$$' || true; }
 
