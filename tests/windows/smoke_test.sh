@@ -48,8 +48,9 @@ without_clock() { sed -e '4,5d' | sed -e 's/[[:space:]]*$//'; }
 tm_start -e "WINEDEBUG=-all" wine zmenu.exe
 tm_wait_for "M A I N  M E N U" 60
 tm_wait_for "Menu 10" 20
-diff <(tm_capture | without_clock) <(without_clock <"$source_dir/tests/golden/main_top_level.txt") ||
-  tm_fail "the main screen differs from the Linux build's"
+# The screen may still be on its way: compared until it matches, or the time is up.
+matches_golden() { diff <(tm_capture | without_clock) <(without_clock <"$source_dir/tests/golden/main_top_level.txt"); }
+tm_until 20 matches_golden >/dev/null || { matches_golden; tm_fail "the main screen differs from the Linux build's"; }
 tm_keys Down Enter
 tm_wait_for "Menu 2 Menu"
 tm_wait_for "Entry 2.10"
