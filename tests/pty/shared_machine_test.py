@@ -220,6 +220,27 @@ class SharedMachine(support.Case):
             scratch = self.fresh(0o1777)
             planted(scratch, "menu.cfg", elsewhere.file("menu.cfg"), owner=0)
             self.exit_by_f3(self.start(scratch))
+        # The same rule for a user who is not root, against another who is not
+        # either (a user id with no name will do as the planter).
+        nobody = support.as_unprivileged()
+        with self.subTest(case="as nobody: mrun.bat linked to a file of nobody's"):
+            scratch = self.fresh(0o1777)
+            for name in FILES:
+                os.chown(scratch.file(name), uid, gid)
+            home = elsewhere.file("home")  # where nobody may write
+            os.mkdir(home)
+            os.chown(home, uid, gid)
+            own = elsewhere.write("home/file", b"nobody's own file\n")
+            os.chown(own, uid, gid)
+            planted(scratch, "mrun.bat", own, owner=uid - 1)
+            session = self.start(scratch, nobody)
+            launch(session)
+            self.assert_fatal(session, "mrun.bat", "Permission denied")
+            self.assertEqual(elsewhere.read("home/file"), b"nobody's own file\n")
+        with self.subTest(case="as nobody: a link of the directory's owner is followed"):
+            scratch = self.fresh(0o1777)
+            planted(scratch, "menu.cfg", elsewhere.file("menu.cfg"), owner=os.stat(scratch.path).st_uid)
+            self.exit_by_f3(self.start(scratch, nobody))
         with self.subTest(case="mrun.bat of another user, mode 0666"):
             scratch = self.fresh(0o1777)
             os.chown(scratch.file("mrun.bat"), uid, gid)
