@@ -34,7 +34,8 @@ constexpr ui::ControlDesign sample_controls[] = {
     {.id = ui::id(C::Timer1), .name = "Timer1", .kind = ui::Kind::Timer, .interval_ms = 2},
 };
 // clang-format on
-static_assert(ui::unique_ids(sample_controls) && ui::unique_tab_indexes(sample_controls));
+static_assert(ui::unique_ids(sample_controls) && ui::unique_tab_indexes(sample_controls) &&
+              ui::names_match<C>(sample_controls));
 
 constexpr ui::MenuDesign sample_menu[] = {
     {.id = ui::id(M::FileTitle), .name = "FileTitle", .caption = "&File"},
@@ -44,6 +45,8 @@ constexpr ui::MenuDesign sample_menu[] = {
     {.id = ui::id(M::HelpTitle), .name = "HelpTitle", .caption = "&Help"},
     {.id = ui::id(M::AboutItem), .name = "AboutItem", .caption = "&About", .level = 1},
 };
+
+static_assert(ui::names_match<M>(sample_menu));
 
 constexpr ui::FormDesign sample_design{.name = "Sample",
                                        .caption = "Sample",
@@ -64,6 +67,7 @@ constexpr ui::ControlDesign other_controls[] = {
     {.id = ui::id(C::Button1), .name = "Button1", .kind = ui::Kind::CommandButton, .caption = "Close", .left = 1, .top = 4, .width = 10, .height = 3, .tab_index = 1},
 };
 // clang-format on
+static_assert(ui::names_match<C>(other_controls));
 constexpr ui::FormDesign other_design{.name = "Other",
                                       .caption = "Other",
                                       .border = ui::Border::Single,

@@ -116,15 +116,23 @@ constexpr std::array<std::string_view, sizeof...(I)> enumerator_names(std::index
 
 }  // namespace detail
 
+// The most enumerators a form's enum of controls or menu entries may have.
+inline constexpr std::size_t max_enumerators = 64;
+
 // True when every row's name is the name of the enumerator its id comes from,
 // so that a row can never say one control and mean another.
-template <class E, class Row, std::size_t N>
-constexpr bool names_match(const Row (&rows)[N]) {
-  constexpr auto names = detail::enumerator_names<E>(std::make_index_sequence<N>{});
+template <class E, class Row>
+constexpr bool names_match(std::span<const Row> rows) {
+  constexpr auto names = detail::enumerator_names<E>(std::make_index_sequence<max_enumerators>{});
   for (const Row& row : rows)
-    if (row.id < 0 || static_cast<std::size_t>(row.id) >= N || row.name != names[static_cast<std::size_t>(row.id)])
+    if (row.id < 0 || static_cast<std::size_t>(row.id) >= names.size() || row.name.empty() ||
+        row.name != names[static_cast<std::size_t>(row.id)])
       return false;
   return true;
+}
+template <class E, class Row, std::size_t N>
+constexpr bool names_match(const Row (&rows)[N]) {
+  return names_match<E, Row>(std::span<const Row>(rows));
 }
 
 }  // namespace ui

@@ -36,6 +36,9 @@ constexpr ui::ControlDesign misspelt[] = {
 static_assert(!ui::names_match<C>(misspelt));
 constexpr ui::MenuDesign past_the_enum[] = {{.id = 0, .name = "Label1"}, {.id = 5, .name = "Command1"}};
 static_assert(!ui::names_match<C>(past_the_enum));
+// A table may hold some of its enum's controls.
+constexpr ui::ControlDesign some[] = {{.id = ui::id(C::lblTime), .name = "lblTime"}};
+static_assert(ui::names_match<C>(some));
 
 constexpr ui::FormDesign design{.name = "Sample", .width = 20, .height = 5, .controls = rows};
 constexpr ui::FormDesign other_design{.name = "Other", .width = 20, .height = 5, .controls = rows};
