@@ -245,18 +245,29 @@ short NcursesTerminal::pair_for(short fore, short back) {
   return pair;  // 0, the terminal's own colours, once the pairs run out
 }
 
-void NcursesTerminal::draw_cell(int x, int y, const Cell& cell) {
-  const ncurses::Look look = ncurses::look(cell.style, colors_);
+void NcursesTerminal::draw_run(int x, int y, const Cell* cells, int count) {
+  static std::vector<cchar_t> run;  // kept between frames: one thread draws
+  run.resize(static_cast<std::size_t>(count));
+  // Neighbouring cells mostly share a style: its attributes and pair are looked up once per change.
+  std::optional<Style> style;
   attr_t attributes = A_NORMAL;
-  if (look.bold) attributes |= A_BOLD;
-  if (look.reverse) attributes |= A_REVERSE;
-  if (look.underline) attributes |= A_UNDERLINE;
-  if (look.dim) attributes |= A_DIM;
-  const short pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
-  const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
-  cchar_t drawn;
-  ::setcchar(&drawn, text, attributes, pair, nullptr);
-  ::mvwadd_wchnstr(stdscr, y, x, &drawn, 1);
+  short pair = 0;
+  for (int i = 0; i < count; ++i) {
+    const Cell& cell = cells[i];
+    if (style != cell.style) {
+      style = cell.style;
+      const ncurses::Look look = ncurses::look(cell.style, colors_);
+      attributes = A_NORMAL;
+      if (look.bold) attributes |= A_BOLD;
+      if (look.reverse) attributes |= A_REVERSE;
+      if (look.underline) attributes |= A_UNDERLINE;
+      if (look.dim) attributes |= A_DIM;
+      pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
+    }
+    const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};  // never L'\0', which would end the run
+    ::setcchar(&run[static_cast<std::size_t>(i)], text, attributes, pair, nullptr);
+  }
+  ::mvwadd_wchnstr(stdscr, y, x, run.data(), count);
 }
 
 void NcursesTerminal::present(const Screen& screen, Cursor cursor) {
@@ -265,12 +276,21 @@ void NcursesTerminal::present(const Screen& screen, Cursor cursor) {
   const int width = std::min(screen.width(), COLS);
   const int height = std::min(screen.height(), LINES);
   bool changed = false;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (whole || screen.at(x, y) != shown_->at(x, y)) {
-        draw_cell(x, y, screen.at(x, y));
-        changed = true;
+  for (int y = 0; y < height; ++y) {
+    const Cell* row = &screen.at(0, y);
+    const Cell* before = whole ? nullptr : &shown_->at(0, y);
+    // Each run of changed cells goes to curses in one call.
+    for (int x = 0; x < width;) {
+      if (before != nullptr && row[x] == before[x]) {
+        ++x;
+        continue;
       }
+      const int start = x;
+      while (x < width && (before == nullptr || row[x] != before[x])) ++x;
+      draw_run(start, y, row + start, x - start);
+      changed = true;
+    }
+  }
   if (repaint_) ::clearok(curscr, TRUE);
 
   cursor.x = std::clamp(cursor.x, 0, std::max(width - 1, 0));

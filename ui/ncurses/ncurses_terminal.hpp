@@ -65,7 +65,8 @@ class NcursesTerminal final : public Terminal {
   // Makes our process group the terminal's foreground again, if it was
   // before the screen was put away.
   void take_foreground();
-  void draw_cell(int x, int y, const Cell& cell);
+  // Draws count cells of a row from column x.
+  void draw_run(int x, int y, const Cell* cells, int count);
   short pair_for(short fore, short back);
 
   int input_fd_;
