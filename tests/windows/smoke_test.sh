@@ -2,7 +2,7 @@
 # zmenu.exe under wine in tmux: the main screen as the Linux build draws it,
 # a menu, a launch writing mrun.bat byte for byte and ending with status 0,
 # F3 ending with status 0; then zmenu-loop.cmd running one entry and coming
-# back to the menu. Run by the Windows build's ctest with ZMENU set to
+# back to the menu, and stopping on zmenu's fatal error. Run by the Windows build's ctest with ZMENU set to
 # zmenu.exe and WINEPREFIX to the step's own prefix.
 source "$(dirname "$0")/../tmux/lib.sh"
 tm_init
@@ -82,5 +82,14 @@ tm_keys F3
 status=$(tm_wait_exit 30) || exit 1
 [ "$status" = 0 ] || tm_fail "F3 ended the loop with status $status"
 [ -e "$TM_DIR/mrun.bat" ] && tm_fail "the loop left a mrun.bat"
+
+# A fatal error (no menu.cfg) stops the loop with zmenu's status 255.
+mv "$TM_DIR/menu.cfg" "$TM_DIR/menu.cfg.away"
+tm_start -p -e "WINEDEBUG=-all" wine cmd /c zmenu-loop.cmd
+tm_wait_for "not starting it again" 60
+tm_shows "menu.cfg: File not found" || tm_fail "zmenu's report is not on the screen"
+tm_keys Enter
+status=$(tm_wait_exit 30) || exit 1
+[ "$status" = 255 ] || tm_fail "the loop ended with status $status after zmenu's fatal error"
 
 tm_pass
