@@ -40,9 +40,15 @@ class Converter {
   iconv_t handle_;
 };
 
-// The UTF-8 sequence that begins at offset, or nothing when the bytes there
-// are not one.
-std::string_view character_at(std::string_view utf8, std::size_t offset) {
+std::string control_name(unsigned char c) {
+  char name[8];
+  std::snprintf(name, sizeof name, "U+%04X", c);
+  return name;
+}
+
+}  // namespace
+
+std::string_view utf8_character_at(std::string_view utf8, std::size_t offset) {
   const auto lead = static_cast<unsigned char>(utf8[offset]);
   const std::size_t length = lead < 0x80   ? 1
                              : lead < 0xC2 ? 0
@@ -56,14 +62,6 @@ std::string_view character_at(std::string_view utf8, std::size_t offset) {
   }
   return utf8.substr(offset, length);
 }
-
-std::string control_name(unsigned char c) {
-  char name[8];
-  std::snprintf(name, sizeof name, "U+%04X", c);
-  return name;
-}
-
-}  // namespace
 
 std::string to_utf8(std::string_view cp850) {
   Converter converter("UTF-8", "CP850");
@@ -84,7 +82,7 @@ std::string to_cp850(std::string_view utf8) {
   std::size_t failed_at = 0;
   std::string out = converter.convert(utf8, failed_at);
   if (failed_at == std::string_view::npos) return out;
-  const std::string_view character = failed_at < utf8.size() ? character_at(utf8, failed_at) : std::string_view{};
+  const std::string_view character = failed_at < utf8.size() ? utf8_character_at(utf8, failed_at) : std::string_view{};
   if (!character.empty()) {
     // iconv takes a C1 control character for a character without a form.
     const bool c1 = character.size() == 2 && static_cast<unsigned char>(character[0]) == 0xC2 &&

@@ -13,6 +13,10 @@ class TextError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The UTF-8 sequence that begins at offset (below the text's size), or an
+// empty view when the bytes there are not one.
+std::string_view utf8_character_at(std::string_view utf8, std::size_t offset);
+
 // The UTF-8 form of code page 850 bytes; every byte has one (the control
 // bytes stay control characters).
 std::string to_utf8(std::string_view cp850);
