@@ -8,8 +8,10 @@ WINDOWS_BUILD ?= build-windows
 # What building needs (make demo, make install), and what the test suite needs besides
 # (the Windows build's cross compiler and wine among them).
 BUILD_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libtomlplusplus-dev libcli11-dev
+# What the installed programs run: the format screen's format runs mtools.
+RUN_PACKAGES := mtools
 TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy locales man-db \
-  mtools g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest
+  g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest
 PREFIX ?= /usr/local
 # A build has its tests when GoogleTest is there; make test installs it.
 TESTS := $(shell dpkg -s libgtest-dev >/dev/null 2>&1 && echo ON || echo OFF)
@@ -34,10 +36,10 @@ define install_missing
 endef
 
 deps:
-	$(call install_missing,$(BUILD_PACKAGES))
+	$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES))
 
 test-deps:
-	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON -DZMENU_TESTS=$(TESTS) \

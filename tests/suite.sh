@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the steps of the test suite (make targets) one after the other, on
-# after a failure too, and ends with one line that sums up what each ran and
-# passed. The status is 0 only when every step passed.
+# after a failure too, and ends with a line that sums up what each ran and
+# passed, and one that adds it all up. The status is 0 only when every step passed.
 set -u
 make=${MAKE:-make}
 logs=$(mktemp -d "${TMPDIR:-/tmp}/zmenu-suite.XXXXXX")
@@ -36,12 +36,26 @@ describe() {
 
 summary=""
 status=0
+all_passed=0
+all_failed=0
 for step in "$@"; do
   log="$logs/$step.log"
   "$make" --no-print-directory "$step" 2>&1 | tee "$log"
   result=${PIPESTATUS[0]}
   [ "$result" -eq 0 ] || status=1
-  summary+="${summary:+; }$step: $(describe "$log" "$result")"
+  said=$(describe "$log" "$result")
+  summary+="${summary:+; }$step: $said"
+  # The last line adds up the counts; a step without counts is one check.
+  if [[ $said =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+    all_passed=$((all_passed + BASH_REMATCH[1]))
+    all_failed=$((all_failed + BASH_REMATCH[2]))
+    [ "$result" -eq 0 ] || [ "${BASH_REMATCH[2]}" -gt 0 ] || all_failed=$((all_failed + 1))
+  elif [ "$result" -eq 0 ]; then
+    all_passed=$((all_passed + 1))
+  else
+    all_failed=$((all_failed + 1))
+  fi
 done
 echo "make test: $summary"
+echo "total: $all_passed passed, $all_failed failed"
 exit "$status"
