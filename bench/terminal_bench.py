@@ -642,6 +642,22 @@ def startup_once(prog, env, timeout=10.0):
         proc.close()
 
 
+HARNESS_TEXT = "harness baseline"
+
+
+def harness_once(env, timeout=10.0):
+    """The same fork, exec and pty as a start-up run, for a program that only
+    prints a line: what every start-up figure holds besides the program's own
+    work. Returns the time to the read that brought the line, or None."""
+    proc = Proc(["/bin/echo", HARNESS_TEXT], "/", env)
+    try:
+        at = proc.read_for(timeout, lambda screen: HARNESS_TEXT in screen.text()[0])
+        proc.wait_exit(3.0)
+        return None if at is None else at - proc.start
+    finally:
+        proc.close()
+
+
 def tail(proc):
     rows = [r.rstrip() for r in proc.screen.text() if r.strip()]
     return " | ".join(rows[-3:])[:200] or "(nothing drawn)"
@@ -928,7 +944,11 @@ def main():
         starts = {p.label: [] for p in progs}
         errors = {p.label: [] for p in progs}
         sizes = {p.label: [] for p in progs}
+        harness = []
         for _ in range(args.runs):  # interleaved, so both see the same machine load
+            at = harness_once(env)
+            if at is not None:
+                harness.append(at)
             for prog in progs:
                 result, error = startup_once(prog, env)
                 if error:
@@ -970,7 +990,7 @@ def main():
                 if "error" in result:
                     print(f"{prog.label}: {count} sessions: {result['error']}")
 
-        report(progs, starts, sizes, figures)
+        report(progs, starts, sizes, figures, harness)
         if counts:
             report_sessions(progs, many, args.sessions_idle)
         print(f"\nload average {os.getloadavg()[0]:.2f} at the end")
@@ -979,7 +999,7 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def report(progs, starts, sizes, figures):
+def report(progs, starts, sizes, figures, harness):
     z = figures.get("zmenu", {})
     d = figures.get("dialog", {})
 
@@ -1001,6 +1021,12 @@ def report(progs, starts, sizes, figures):
     rows.append(("start to first screen, median / min (ms)", fmt_ms(zs), fmt_ms(ds), ratio(med(zs), med(ds)),
                  f"<= {GOAL_START_RATIO:g}x", "" if start_ratio is None else
                  ("met" if start_ratio <= GOAL_START_RATIO else "MISSED")))
+    if harness:
+        own_z = med(zs) - med(harness) if zs else None
+        own_d = med(ds) - med(harness) if ds else None
+        rows.append(("  the harness alone (echo), median / min (ms)", fmt_ms(harness), fmt_ms(harness), "", "", ""))
+        rows.append(("  start less the harness's median (ms)", "n/a" if own_z is None else f"{own_z * 1000:.1f}",
+                     "n/a" if own_d is None else f"{own_d * 1000:.1f}", ratio(own_z, own_d), "", ""))
     zback = get(z, "back")
     rows.append(("back to the menu, median / min (ms)", fmt_ms(zback), "-", "", f"<= {GOAL_BACK_MS:g}",
                  "" if not zback else ("met" if med(zback) * 1000 <= GOAL_BACK_MS else "MISSED")))
