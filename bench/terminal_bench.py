@@ -857,6 +857,25 @@ def sessions(prog, env, count, idle_s):
             p.close()
 
 
+def idle_floor(binary, env, idle_s):
+    """Idle CPU (schedstat, % of a core) and voluntary wake-ups per second of
+    a program that only updates a clock (bench/idle_floor.c), or None."""
+    proc = Proc([binary], "/", env)
+    try:
+        proc.read_for(1.5)
+        if proc.exited():
+            return None
+        s0, t0 = proc_stat(proc.pid), time.monotonic()
+        proc.read_for(idle_s)
+        s1, t1 = proc_stat(proc.pid), time.monotonic()
+        if s0["oncpu_ns"] is None:
+            return None
+        span = t1 - t0
+        return 100.0 * (s1["oncpu_ns"] - s0["oncpu_ns"]) / 1e9 / span, (s1["vol"] - s0["vol"]) / span
+    finally:
+        proc.close()
+
+
 def dialog_escapes(prog, env, count):
     """Further Escape timings for dialog, one fresh process each (Escape ends it)."""
     delays = []
@@ -915,6 +934,9 @@ def main():
     parser.add_argument("--sessions-idle", type=float, default=10.0, help="idle window of each sessions run (default 10)")
     parser.add_argument(
         "--show-idle", type=int, default=0, metavar="K", help="print the first K reads of each idle window"
+    )
+    parser.add_argument(
+        "--floor", metavar="BINARY", help="bench/idle_floor.c built: its idle cost is shown beside zmenu's"
     )
     args = parser.parse_args()
     counts = [int(n) for n in args.sessions.split(",") if n.strip()]
@@ -975,6 +997,7 @@ def main():
         if dialog in progs and figures[dialog.label].get("escape") and args.escapes > 1:
             figures[dialog.label]["escape"] += dialog_escapes(dialog, env, args.escapes - 1)
 
+        floor = idle_floor(os.path.abspath(args.floor), env, args.idle) if args.floor else None
         many = {p.label: {} for p in progs}
         for count in counts:
             for prog in progs:
@@ -991,6 +1014,9 @@ def main():
                     print(f"{prog.label}: {count} sessions: {result['error']}")
 
         report(progs, starts, sizes, figures, harness)
+        if floor is not None:
+            print(f"\nthe least a clock costs (bench/idle_floor.c, one wake-up and 16 bytes a second): idle CPU"
+                  f" {floor[0]:.4f} % of a core, {floor[1]:.2f} voluntary wake-ups/s")
         if counts:
             report_sessions(progs, many, args.sessions_idle)
         print(f"\nload average {os.getloadavg()[0]:.2f} at the end")
