@@ -10,7 +10,7 @@ WINDOWS_BUILD ?= build-windows
 BUILD_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libtomlplusplus-dev libcli11-dev
 # What the installed programs run: the format screen's format runs mtools.
 RUN_PACKAGES := mtools
-TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy locales man-db \
+TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy clang-format locales man-db \
   g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest
 PREFIX ?= /usr/local
 # A build has its tests when GoogleTest is there; make test installs it.
@@ -90,10 +90,12 @@ fuzz-smoke:
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
 
-# clang-tidy with the repository's small set of real-fault checks, on the
+# Every tracked C++ file as the repository's .clang-format lays it out, then
+# clang-tidy with the repository's small set of real-fault checks on the
 # sources this system builds (not the Windows ones); it prints nothing when it
-# finds nothing.
+# finds nothing. `clang-format -i FILE` lays a file out.
 lint: test-deps
+	@git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
 	@set -o pipefail; git ls-files '*.cpp' | grep -vE '^(fuzz|bench|tests)/|_win(_test)?\.cpp$$|^ui/win32/' | \
 	  { xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1; } | \

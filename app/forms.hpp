@@ -8,7 +8,6 @@
 namespace app {
 
 // Makes every form known to the application.
-void add_all_forms(ui::Application& application, platform::Services& services,
-                   password::StoredPassword& stored);
+void add_all_forms(ui::Application& application, platform::Services& services, password::StoredPassword& stored);
 
 }  // namespace app

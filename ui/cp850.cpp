@@ -9,6 +9,8 @@ namespace ui::cp850 {
 namespace {
 
 // Byte to glyph; 0-31 and 127 are the text-mode glyphs of the control bytes.
+// Eight bytes a line, so that a byte's line and column read as its value.
+// clang-format off
 constexpr std::array<char32_t, 256> glyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -43,6 +45,7 @@ constexpr std::array<char32_t, 256> glyphs = {
     0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 struct Reverse {
   char32_t ch;
@@ -64,8 +67,8 @@ constexpr auto reverse = [] {
 char32_t to_unicode(std::uint8_t byte) { return glyphs[byte]; }
 
 std::optional<std::uint8_t> from_unicode(char32_t ch) {
-  const auto* found = std::lower_bound(reverse.begin(), reverse.end(), ch,
-                                       [](const Reverse& r, char32_t c) { return r.ch < c; });
+  const auto* found =
+      std::lower_bound(reverse.begin(), reverse.end(), ch, [](const Reverse& r, char32_t c) { return r.ch < c; });
   if (found == reverse.end() || found->ch != ch) return std::nullopt;
   return found->byte;
 }

@@ -28,9 +28,8 @@ TEST(Cp850, TypedCharactersMapToTheirBytesOrAreRefused) {
     std::optional<std::uint8_t> byte;
   };
   const Case cases[] = {
-      {U'a', 'a'},        {U'\u00e9', 130},  {U'\u00c9', 144}, {U'\u00fc', 129}, {U'\u00b6', 244},
-      {U'\u2500', 196},   {U'\u20ac', {}},   {U'\u263a', {}},  {U'\x1b', {}},    {U'\x7f', {}},
-      {U'\U0001F600', {}},
+      {U'a', 'a'},     {U'\u00e9', 130}, {U'\u00c9', 144}, {U'\u00fc', 129}, {U'\u00b6', 244},    {U'\u2500', 196},
+      {U'\u20ac', {}}, {U'\u263a', {}},  {U'\x1b', {}},    {U'\x7f', {}},    {U'\U0001F600', {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::cp850::from_unicode(c.typed), c.byte) << static_cast<unsigned>(c.typed);
 }

@@ -91,8 +91,8 @@ class MenuBar {
   void move_item(int step);
 
   std::vector<MenuItem> items_;
-  int open_ = -1;        // index of the open title
-  int highlighted_ = -1; // index of the highlighted item
+  int open_ = -1;         // index of the open title
+  int highlighted_ = -1;  // index of the highlighted item
 };
 
 }  // namespace ui

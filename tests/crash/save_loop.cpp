@@ -91,8 +91,10 @@ int check(platform::FileSystem& files, const Progress& progress) {
   stored.load(files);
   const bool one_line = line == stored.value() + "\r\n";
   if (one_line && stored.is_record()) {
-    if (stored.check(password_a)) pass = "A";
-    else if (stored.check(password_b)) pass = "B";
+    if (stored.check(password_a))
+      pass = "A";
+    else if (stored.check(password_b))
+      pass = "B";
   }
   if (pass == "neither") whole = false;
 
@@ -103,9 +105,8 @@ int check(platform::FileSystem& files, const Progress& progress) {
         name.starts_with(std::string(password::file_name) + ".tmp"))
       ++temporaries;
   }
-  std::printf("menu.cfg=%s menuio.dat=%s temporaries=%d killed_in=%s menu_saves=%u password_changes=%u\n",
-              menu.c_str(), pass.c_str(), temporaries, phase_name(progress.phase), progress.menu_saves,
-              progress.password_changes);
+  std::printf("menu.cfg=%s menuio.dat=%s temporaries=%d killed_in=%s menu_saves=%u password_changes=%u\n", menu.c_str(),
+              pass.c_str(), temporaries, phase_name(progress.phase), progress.menu_saves, progress.password_changes);
   return whole ? 0 : 1;
 }
 
