@@ -14,18 +14,13 @@
 #include "platform/error.hpp"
 #include "testing/errors.hpp"
 #include "testing/memory_files.hpp"
+#include "testing/stored_password.hpp"
 
 namespace memory_pressure {
 
 using testing_support::error_of;
 
-password::StoredPassword stored(const std::string& file_bytes) {
-  testing_support::MemoryFiles files;
-  files.contents["menuio.dat"] = file_bytes;
-  password::StoredPassword p;
-  p.load(files);
-  return p;
-}
+using testing_support::stored_from;
 
 // Lets the process map only a few more MiB than it has: yescrypt's 16 MiB no longer fit.
 void limit_memory() {
@@ -61,7 +56,7 @@ TEST(PasswordRecordDeathTest, AGoodRecordWithTooLittleMemoryIsOutOfMemoryNotDama
   EXPECT_EXIT(check_with_too_little_memory(p), testing::ExitedWithCode(0), "Out of memory");
   // With memory enough the same record checks, and a record crypt refuses is damaged.
   EXPECT_TRUE(p.check("SECRET"));
-  EXPECT_STREQ(error_of([] { (void)stored("yescrypt:$y$zzz$abc$def\r\n").check("x"); }).what(),
+  EXPECT_STREQ(error_of([] { (void)stored_from("yescrypt:$y$zzz$abc$def\r\n").check("x"); }).what(),
                "Illegal function call");
 }
 

@@ -11,18 +11,13 @@
 #include "testing/errors.hpp"
 #include "testing/memory_files.hpp"
 #include "testing/scratch_dir.hpp"
+#include "testing/stored_password.hpp"
 
 namespace {
 
 using namespace std::string_literals;
 
-password::StoredPassword stored(const std::string& file_bytes) {
-  testing_support::MemoryFiles files;
-  files.contents["menuio.dat"] = file_bytes;
-  password::StoredPassword p;
-  p.load(files);
-  return p;
-}
+using testing_support::stored_from;
 
 using testing_support::error_of;
 
@@ -89,7 +84,7 @@ TEST(PlainPassword, CheckMatchesAsTheFileSays) {
       {"\xe1\r\n", "SS", false},
   };
   for (const Case& c : cases) {
-    const password::StoredPassword p = stored(c.file);
+    const password::StoredPassword p = stored_from(c.file);
     EXPECT_FALSE(p.is_record()) << c.file;
     EXPECT_EQ(p.check(c.typed), c.matches) << "file [" << c.file << "] typed [" << c.typed << ']';
   }
@@ -99,7 +94,7 @@ TEST(PasswordFile, ReadFailures) {
   for (const std::string& empty : {""s, "    "s, "\x1a"s,
                                    "  \x1a"
                                    "secret\r\n"s}) {
-    const platform::Error error = error_of([&] { stored(empty); });
+    const platform::Error error = error_of([&] { stored_from(empty); });
     EXPECT_STREQ(error.what(), "Input past end of file");
     EXPECT_EQ(error.file(), "menuio.dat");
   }
@@ -173,7 +168,7 @@ TEST(PasswordRecord, RecordsMadeByEitherBuildVerifyOnBoth) {
        "Paris 1994"},
   };
   for (const Case& c : cases) {
-    const password::StoredPassword p = stored(c.line + "\r\n");
+    const password::StoredPassword p = stored_from(c.line + "\r\n");
     EXPECT_TRUE(p.check(c.typed)) << c.made_by << ": " << c.line;
     EXPECT_FALSE(p.check(c.typed + "x")) << c.made_by << ": " << c.line;
     EXPECT_FALSE(p.check("")) << c.made_by << ": " << c.line;
@@ -196,16 +191,16 @@ TEST(PasswordRecord, TamperedHashDoesNotMatch) {
   p.change(files, "secret");
   std::string line = p.value();
   line.back() = line.back() == 'A' ? 'B' : 'A';
-  EXPECT_FALSE(stored(line + "\r\n").check("secret"));
+  EXPECT_FALSE(stored_from(line + "\r\n").check("secret"));
   // A setting without its hash hashes to something longer: never a match.
   const std::string setting_only = line.substr(0, line.rfind('$'));
-  EXPECT_FALSE(stored(setting_only + "\r\n").check("secret"));
+  EXPECT_FALSE(stored_from(setting_only + "\r\n").check("secret"));
 }
 
 TEST(PasswordRecord, DamagedRecordIsAnErrorNeverAMatch) {
   for (const std::string& line : {"yescrypt:"s, "yescrypt:garbage"s, "yescrypt:$1$abc$def"s, "yescrypt:ab12345678901"s,
                                   "yescrypt:$y$zzz$abc$def"s, "yescrypt:$y$j9T$a*b$c"s, "\"yescrypt:$y$ j9T\""s}) {
-    const password::StoredPassword p = stored(line + "\r\n");
+    const password::StoredPassword p = stored_from(line + "\r\n");
     ASSERT_TRUE(p.is_record()) << line;
     for (const char* typed : {"", "x", "*0"}) {
       const platform::Error error = error_of([&] { (void)p.check(typed); });

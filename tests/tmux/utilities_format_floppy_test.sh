@@ -45,17 +45,22 @@ rm -f "$missing"
 [ -z "$made" ] || tm_fail "formatting a missing device made a file in its place"
 tm_assert_contains "$message" "Format failed" "the answer for a missing device"
 
-# format_with DOWNS SYSTEM SIZE: in a fresh session of the loop, OK on the
-# format screen with the option DOWNS steps below Option1, the system disk
-# box set when SYSTEM is "s"; Exit after it.
-format_with() {
-  local downs=$1 system=$2 size=$3 i status
+# open_format_screen: a fresh session of the loop, with the format screen shown.
+open_format_screen() {
   tm_start -p -e "MTOOLSRC=$MTOOLSRC" sh "$root/bin/zmenu-loop"
   tm_wait_for "M A I N  M E N U"
   tm_keys M-d
   tm_wait_for "Format Disk"
   tm_type f
   tm_wait_for "Floppy Disk Format"
+}
+
+# format_with DOWNS SYSTEM SIZE: in a fresh session of the loop, OK on the
+# format screen with the option DOWNS steps below Option1, the system disk
+# box set when SYSTEM is "s"; Exit after it.
+format_with() {
+  local downs=$1 system=$2 size=$3 i status
+  open_format_screen
   tm_keys Tab
   [ "$system" = s ] && tm_keys Space && tm_wait_for "[X] Systems Disk:"
   tm_keys Tab Tab Tab
@@ -100,12 +105,7 @@ format_with 3 - "720 KB"
 check_geometry 720 80 9 737280
 
 # Ctrl-D at the first question gives up: the menu comes back, nothing made.
-tm_start -p -e "MTOOLSRC=$MTOOLSRC" sh "$root/bin/zmenu-loop"
-tm_wait_for "M A I N  M E N U"
-tm_keys M-d
-tm_wait_for "Format Disk"
-tm_type f
-tm_wait_for "Floppy Disk Format"
+open_format_screen
 tm_keys Tab Tab Space
 tm_wait_for "press ENTER when ready"
 tm_keys C-d
