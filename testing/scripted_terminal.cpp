@@ -25,10 +25,18 @@ ScriptedTerminal& ScriptedTerminal::wait(int ms) {
 ScriptedTerminal& ScriptedTerminal::resize(int width, int height) { return push(ui::Event::resize(width, height)); }
 
 void ScriptedTerminal::present(const ui::Screen& screen, ui::Cursor cursor) {
-  frame_ = screen;
+  present_part(screen, cursor, screen.bounds());
+}
+
+void ScriptedTerminal::present_part(const ui::Screen& screen, ui::Cursor cursor, ui::Rect part) {
+  if (frame_.width() == screen.width() && frame_.height() == screen.height())
+    frame_.copy_part(screen, part);
+  else
+    frame_ = screen;
+  last_part_ = part;
   cursor_ = cursor;
   ++presents_;
-  if (recording_) recorded_.push_back(screen.to_text());
+  if (recording_) recorded_.push_back(frame_.to_text());
 }
 
 bool ScriptedTerminal::pending() { return !script_.empty() && std::holds_alternative<ui::Event>(script_.front()); }

@@ -39,6 +39,8 @@ class ScriptedTerminal final : public ui::Terminal {
   const ui::Screen& frame() const noexcept { return frame_; }
   ui::Cursor cursor() const noexcept { return cursor_; }
   int presents() const noexcept { return presents_; }
+  // The part the last frame was said to change.
+  ui::Rect last_part() const noexcept { return last_part_; }
   int beeps() const noexcept { return beeps_; }
   int suspends() const noexcept { return suspends_; }
   bool suspended() const noexcept { return suspended_; }
@@ -52,6 +54,8 @@ class ScriptedTerminal final : public ui::Terminal {
   // ui::Terminal.
   ui::Size size() override { return size_; }
   void present(const ui::Screen& screen, ui::Cursor cursor) override;
+  // Takes only the part, as a terminal that is sent only it would show.
+  void present_part(const ui::Screen& screen, ui::Cursor cursor, ui::Rect part) override;
   bool pending() override;
   std::optional<ui::Event> wait_event(int timeout_ms) override;
   void suspend() override;
@@ -68,6 +72,7 @@ class ScriptedTerminal final : public ui::Terminal {
   ui::Screen frame_;
   ui::Cursor cursor_;
   int presents_ = 0;
+  ui::Rect last_part_;
   int beeps_ = 0;
   int suspends_ = 0;
   bool suspended_ = false;

@@ -25,7 +25,10 @@ class DepthGuard {
 }  // namespace
 
 Application::Application(Terminal& terminal, platform::Clock& clock)
-    : terminal_(terminal), clock_(clock), screen_(terminal.size().width, terminal.size().height) {
+    : terminal_(terminal),
+      clock_(clock),
+      screen_(terminal.size().width, terminal.size().height),
+      damage_(screen_.bounds()) {
   terminal_.set_base_style(palette::form);
 }
 
@@ -135,7 +138,7 @@ int Application::loop() {
 
 void Application::step() {
   // Timers that change nothing (a clock between two seconds) cost no drawing.
-  if (dirty_ && !terminal_.pending()) render();
+  if (!damage_.empty() && !terminal_.pending()) render();
   const std::optional<Event> event =
       terminal_.wait_event(timers_.timeout_ms(static_cast<double>(clock_.monotonic_ms())));
   fire_due_timers();
@@ -295,6 +298,7 @@ void Application::message_box(std::string_view text) {
     }
   } pop{*this};
   // Shown at least once, even when keys typed ahead are about to dismiss it.
+  invalidate();
   render();
   while (!message.dismissed) step();
 }
@@ -307,11 +311,16 @@ Cursor Application::cursor() const {
 }
 
 void Application::render() {
+  const Rect area = damage_;
+  screen_.set_clip(area);
   screen_.clear(palette::desktop);
-  for (const Form* form : z_order_) form->draw(screen_);
+  // A form beside the part drawn again has nothing there, unless its open menu does.
+  for (const Form* form : z_order_)
+    if (!form->outer().intersection(area).empty() || form->menu_bar().is_open()) form->draw(screen_);
   for (const OpenMessage* message : messages_) message->box.draw(screen_);
-  terminal_.present(screen_, cursor());
-  dirty_ = false;
+  screen_.set_clip(screen_.bounds());
+  terminal_.present_part(screen_, cursor(), area);
+  damage_ = {};
 }
 
 }  // namespace ui

@@ -74,10 +74,14 @@ class Application {
 
   // The screen as last rendered.
   const Screen& screen() const noexcept { return screen_; }
-  // Draws every visible form into the screen and presents it.
+  // Draws the visible forms into the part of the screen that is out of date
+  // and presents it.
   void render();
   // Marks the screen as out of date; the loop draws it again before it waits.
-  void invalidate() noexcept { dirty_ = true; }
+  void invalidate() noexcept { damage_ = screen_.bounds(); }
+  // Marks a part of the screen as out of date (a control that changed): only
+  // that part is drawn again, unless more is marked before the loop draws.
+  void invalidate(Rect area) { damage_ = damage_.united(area.intersection(screen_.bounds())); }
 
  private:
   // One turn of the loop: draws what changed, waits for an event or the next
@@ -114,7 +118,7 @@ class Application {
   };
   std::vector<OpenMessage*> messages_;  // open message boxes, innermost last
   int depth_ = 0;                       // nesting of event loops
-  bool dirty_ = true;                   // something may have changed since the last render
+  Rect damage_;                         // the part of the screen that may have changed since the last render
 };
 
 }  // namespace ui

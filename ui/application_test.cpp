@@ -316,6 +316,25 @@ TEST_F(Fixture, IdleTicksThatChangeNothingDrawNothing) {
   EXPECT_NE(terminal.frame().to_text().find("tick 3"), std::string::npos);
 }
 
+TEST_F(Fixture, AChangedCaptionDrawsOnlyItsLabelAndWhatIsOverIt) {
+  testing_support::run_script(app, "Sample");
+  app.show("Other");  // centred, it covers the right end of Label1's left half
+  sample().timer(C::Timer1).on_timer = [this] { sample().label(C::Label1).set_caption("a longer caption here"); };
+  terminal.wait(60);
+  testing_support::run_script(app);
+  const ui::Rect label{2 + 1 + 41, 1 + 1 + 1 + 6, 26, 1};
+  EXPECT_EQ(terminal.last_part(), label);
+  // The terminal was sent only that part, and shows what drawing everything gives.
+  const ui::Screen shown = terminal.frame();
+  app.invalidate();
+  app.render();
+  EXPECT_EQ(terminal.last_part(), terminal.frame().bounds());
+  EXPECT_EQ(shown.to_text(), terminal.frame().to_text());
+  EXPECT_EQ(shown.backgrounds(), terminal.frame().backgrounds());
+  EXPECT_EQ(shown.foregrounds(), terminal.frame().foregrounds());
+  EXPECT_NE(shown.to_text().find("caption here"), std::string::npos);
+}
+
 TEST_F(Fixture, AMessageBoxIsShownEvenWhenTypedAheadKeysDismissIt) {
   testing_support::run_script(app, "Sample");
   terminal.record_frames();

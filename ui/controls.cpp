@@ -33,7 +33,9 @@ Control::Control(Form& form, const ControlDesign& design)
 
 Rect Control::inner() const { return framed() ? Rect{1, 1, width_ - 2, height_ - 2} : Rect{0, 0, width_, height_}; }
 
-void Control::changed() const { form_.app().invalidate(); }
+void Control::changed() const {
+  form_.app().invalidate({form_.origin_x() + left_, form_.origin_y() + top_, width_, height_});
+}
 
 void Control::set_caption(std::string caption) {
   if (caption == caption_) return;
@@ -52,6 +54,7 @@ void Control::set_enabled(bool enabled) {
 }
 
 void Control::move(int left, int top) {
+  changed();  // where it was
   left_ = left;
   top_ = top;
   changed();
@@ -377,7 +380,11 @@ OptionButton::OptionButton(Form& form, const ControlDesign& design)
 
 void OptionButton::select() {
   if (value_) return;
-  for (OptionButton* other : form_.option_group()) other->value_ = false;
+  for (OptionButton* other : form_.option_group())
+    if (other->value_) {
+      other->value_ = false;
+      other->changed();
+    }
   value_ = true;
   changed();
   raise(on_click);

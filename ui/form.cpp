@@ -158,9 +158,11 @@ void Form::draw(Screen& screen) const {
   const Style style{design_.fore, design_.back};
   const Rect box = outer();
   screen.fill(box, style);
-  if (design_.border != Border::None) {
+  // Only what lies in the clip is drawn: the clock's tick draws its label and nothing else.
+  const Rect clip = screen.clip();
+  if (design_.border != Border::None && !box.intersection(clip).empty()) {
     screen.box(box, design_.border, style);
-    if (!caption_.empty()) {
+    if (!caption_.empty() && top_ >= clip.top && top_ < clip.top + clip.height) {
       const std::string title = " " + caption_ + " ";
       const int room = design_.width - 2;
       const int x = left_ + 1 + std::max(0, (room - static_cast<int>(title.size())) / 2);
@@ -185,13 +187,16 @@ void Form::draw(Screen& screen) const {
   const int ox = origin_x();
   const int oy = origin_y();
   const int inner_width = design_.border == Border::None ? design_.width : design_.width - 2;
-  if (!menu_bar_.empty()) menu_bar_.draw_bar(screen, ox, menu_row(), inner_width);
+  if (!menu_bar_.empty() && !Rect{ox, menu_row(), inner_width, 1}.intersection(clip).empty())
+    menu_bar_.draw_bar(screen, ox, menu_row(), inner_width);
   // Labels and frames lie on the form itself, beneath the controls that take the focus.
   for (bool lower_layer : {true, false})
     for (const auto& control : controls_) {
       const bool lower = control->kind() == Kind::Label || control->kind() == Kind::Frame;
-      if (control->visible() && lower == lower_layer)
-        control->draw(screen, ox + control->left(), oy + control->top(), control.get() == focused_);
+      if (!control->visible() || lower != lower_layer) continue;
+      const Rect place{ox + control->left(), oy + control->top(), control->width(), control->height()};
+      if (!place.intersection(screen.clip()).empty())
+        control->draw(screen, place.left, place.top, control.get() == focused_);
     }
   if (!menu_bar_.empty()) menu_bar_.draw_drop_down(screen, ox, menu_row());
 }

@@ -78,6 +78,7 @@ class Form {
   Control* focused() const noexcept { return focused_; }
   const std::vector<std::unique_ptr<Control>>& controls() const noexcept { return controls_; }
   MenuBar& menu_bar() noexcept { return menu_bar_; }
+  const MenuBar& menu_bar() const noexcept { return menu_bar_; }
 
   // Mutators.
   void set_caption(std::string caption);

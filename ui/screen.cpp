@@ -6,18 +6,29 @@
 
 namespace ui {
 
+Rect Rect::united(Rect other) const {
+  if (other.empty()) return *this;
+  if (empty()) return other;
+  const int l = std::min(left, other.left);
+  const int t = std::min(top, other.top);
+  const int r = std::max(left + width, other.left + other.width);
+  const int b = std::max(top + height, other.top + other.height);
+  return {l, t, r - l, b - t};
+}
+
 Screen::Screen(int width, int height) { resize(width, height); }
 
 void Screen::resize(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
+  clip_ = bounds();
   cells_.assign(static_cast<std::size_t>(width_ * height_), Cell{});
 }
 
-void Screen::clear(Style style) { std::fill(cells_.begin(), cells_.end(), Cell{' ', style}); }
+void Screen::clear(Style style) { fill(clip_, style); }
 
 void Screen::put(int x, int y, std::uint8_t ch, Style style) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (!clip_.contains(x, y)) return;
   cells_[static_cast<std::size_t>(y * width_ + x)] = Cell{ch, style};
 }
 
@@ -27,8 +38,11 @@ void Screen::text(int x, int y, std::string_view bytes, Style style, int max_wid
 }
 
 void Screen::fill(Rect rect, Style style, std::uint8_t ch) {
-  for (int y = rect.top; y < rect.top + rect.height; ++y)
-    for (int x = rect.left; x < rect.left + rect.width; ++x) put(x, y, ch, style);
+  const Rect part = rect.intersection(clip_);
+  for (int y = part.top; y < part.top + part.height; ++y) {
+    const auto row = cells_.begin() + y * width_ + part.left;
+    std::fill(row, row + part.width, Cell{ch, style});
+  }
 }
 
 void Screen::box(Rect rect, Border border, Style style) {
@@ -38,14 +52,10 @@ void Screen::box(Rect rect, Border border, Style style) {
   const std::uint8_t v = twin ? glyph::double_v : glyph::single_v;
   const int right = rect.left + rect.width - 1;
   const int bottom = rect.top + rect.height - 1;
-  for (int x = rect.left + 1; x < right; ++x) {
-    put(x, rect.top, h, style);
-    put(x, bottom, h, style);
-  }
-  for (int y = rect.top + 1; y < bottom; ++y) {
-    put(rect.left, y, v, style);
-    put(right, y, v, style);
-  }
+  fill({rect.left + 1, rect.top, rect.width - 2, 1}, style, h);
+  fill({rect.left + 1, bottom, rect.width - 2, 1}, style, h);
+  fill({rect.left, rect.top + 1, 1, rect.height - 2}, style, v);
+  fill({right, rect.top + 1, 1, rect.height - 2}, style, v);
   put(rect.left, rect.top, twin ? glyph::double_tl : glyph::single_tl, style);
   put(right, rect.top, twin ? glyph::double_tr : glyph::single_tr, style);
   put(rect.left, bottom, twin ? glyph::double_bl : glyph::single_bl, style);
@@ -54,6 +64,14 @@ void Screen::box(Rect rect, Border border, Style style) {
 
 void Screen::rule(int x, int y, int width, Style style) {
   for (int i = 0; i < width; ++i) put(x + i, y, glyph::single_h, style);
+}
+
+void Screen::copy_part(const Screen& from, Rect part) {
+  part = part.intersection(bounds()).intersection(from.bounds());
+  for (int y = part.top; y < part.top + part.height; ++y) {
+    const auto row = from.cells_.begin() + y * width_ + part.left;
+    std::copy(row, row + part.width, cells_.begin() + y * width_ + part.left);
+  }
 }
 
 std::string Screen::to_text() const {

@@ -58,6 +58,20 @@ struct Rect {
   int height = 0;
 
   bool contains(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+  bool empty() const { return width <= 0 || height <= 0; }
+  // The cells in both rectangles.
+  Rect intersection(Rect other) const {
+    const int l = left > other.left ? left : other.left;
+    const int t = top > other.top ? top : other.top;
+    const int r = left + width < other.left + other.width ? left + width : other.left + other.width;
+    const int b = top + height < other.top + other.height ? top + height : other.top + other.height;
+    if (r <= l || b <= t) return {};
+    return {l, t, r - l, b - t};
+  }
+  // The smallest rectangle holding both; an empty one adds nothing.
+  Rect united(Rect other) const;
+
+  bool operator==(const Rect&) const = default;
 };
 
 // Box-drawing bytes of code page 850.
@@ -78,12 +92,18 @@ class Screen {
   // The cell at a position inside the screen.
   const Cell& at(int x, int y) const { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
 
-  // Resizes and clears the screen.
+  // Resizes and clears the screen; the clip becomes the whole of it.
   void resize(int width, int height);
-  // Fills every cell with a blank of the style.
+  // The whole screen as a rectangle.
+  Rect bounds() const noexcept { return {0, 0, width_, height_}; }
+  // Limits every write below to a part of the screen, so that a part can be
+  // drawn again while the rest stays as it is.
+  void set_clip(Rect clip) { clip_ = clip.intersection(bounds()); }
+  Rect clip() const noexcept { return clip_; }
+  // Fills every cell of the clip with a blank of the style.
   void clear(Style style);
 
-  // Writes one cell; positions outside the screen are ignored.
+  // Writes one cell; positions outside the clip are ignored.
   void put(int x, int y, std::uint8_t ch, Style style);
   // Writes bytes from x on one row, at most max_width of them (all when negative).
   void text(int x, int y, std::string_view bytes, Style style, int max_width = -1);
@@ -93,6 +113,8 @@ class Screen {
   void box(Rect rect, Border border, Style style);
   // Draws a horizontal rule.
   void rule(int x, int y, int width, Style style);
+  // Takes the cells of a part of another screen, which is as large as this one.
+  void copy_part(const Screen& from, Rect part);
 
   // The screen as UTF-8 text, one line per row, trailing blanks removed.
   std::string to_text() const;
@@ -106,6 +128,7 @@ class Screen {
  private:
   int width_;
   int height_;
+  Rect clip_;
   std::vector<Cell> cells_;
 };
 

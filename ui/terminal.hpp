@@ -29,6 +29,9 @@ class Terminal {
   virtual Size size() = 0;
   // Shows the screen; only cells that differ from the last shown are sent.
   virtual void present(const Screen& screen, Cursor cursor) = 0;
+  // The same, where the cells outside the part are as last shown, so that a
+  // backend need not look at them.
+  virtual void present_part(const Screen& screen, Cursor cursor, Rect) { present(screen, cursor); }
   // True when an event can be read without waiting.
   virtual bool pending() = 0;
   // The next event, waiting at most timeout_ms (forever when negative);
