@@ -130,8 +130,9 @@ class Form1 final : public ui::Form {
   void tmrClockTick_Timer() {
     time_pattern_ = std::string(time_pattern_first);
     time_pattern_ += time_pattern_second;
-    label(C::lblTime).set_caption(format_clock(time_pattern_, services_.clock.now()));
-    label(C::lblDate).set_caption(format_clock(date_pattern, services_.clock.now()));
+    const platform::LocalTime now = services_.clock.now();  // one instant for both, also at midnight
+    label(C::lblTime).set_caption(format_clock(time_pattern_, now));
+    label(C::lblDate).set_caption(format_clock(date_pattern, now));
   }
 
   void SelectMenu_Click() { label(C::Label10).set_caption(list_box(C::SelectMenu).text()); }

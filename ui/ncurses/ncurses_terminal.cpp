@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -15,9 +16,13 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "platform/error.hpp"
 #include "ui/ncurses/curses.hpp"
+// After every other header: it defines a macro for each capability name.
+#include <term.h>
 
 namespace ui {
 
@@ -57,7 +62,7 @@ void stop_process() {
   ::sigaction(SIGTSTP, &ours, nullptr);
 }
 
-// Wakes poll() by the self-pipe, so no signal is lost between a check and a
+// Wakes the wait by the self-pipe, so no signal is lost between a check and a
 // wait. While the screen is away, a stop is carried out here and now (the
 // loop is not running) and the continue needs nothing: the return takes the
 // terminal back.
@@ -123,10 +128,25 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
   if (signal_pipe[0] >= 0) throw platform::Error("Illegal function call", {}, "the terminal is already in use");
   try {
     utf8_ = locale_is_utf8();
-    for (int byte = 0; byte < 256; ++byte)
-      glyphs_[static_cast<std::size_t>(byte)] = ncurses::glyph(static_cast<std::uint8_t>(byte), utf8_);
+    for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
+      glyphs_[byte] = ncurses::glyph(static_cast<std::uint8_t>(byte), utf8_);
+      char bytes[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const std::size_t n = std::wcrtomb(bytes, glyphs_[byte], &state);
+      encoded_[byte] = n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, n);
+    }
 
     if (::pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) platform::throw_errno(errno, {});
+    // One wait on both: an epoll set looks at neither until one has news,
+    // where poll() asks the terminal and the pipe at every wait.
+    waiter_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (waiter_ < 0) platform::throw_errno(errno, {});
+    for (const auto& [fd, tag] : {std::pair{input_fd, input_tag}, std::pair{signal_pipe[0], signal_tag}}) {
+      epoll_event watched{};
+      watched.events = EPOLLIN;
+      watched.data.u32 = tag;
+      if (::epoll_ctl(waiter_, EPOLL_CTL_ADD, fd, &watched) != 0) platform::throw_errno(errno, {});
+    }
     // Installed before curses starts, so that it leaves these signals to us.
     for (std::size_t i = 0; i < ending_signals.size(); ++i) catch_signal(ending_signals[i], 0, &previous_ending[i]);
     struct sigaction stop {};
@@ -156,6 +176,14 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     // Ours again, should curses have put its own handlers in place.
     for (int number : followed_signals)
       if (number != SIGTSTP || stops_followed) catch_signal(number, SA_RESTART, nullptr);
+
+    // The writer of changed cells needs cursor motion, and a terminal that
+    // draws attributes and characters plainly (no magic cookies, no tilde
+    // glitch); on any other curses draws every frame.
+    const char* motion = ::tigetstr("cup");
+    if (motion != nullptr && motion != reinterpret_cast<const char*>(-1) && ::tigetnum("xmc") <= 0 &&
+        ::tigetflag("hz") <= 0 && ::tiparm(motion, 0, 0) != nullptr)
+      address_cursor_ = motion;
 
     ::raw();  // Ctrl-C, Ctrl-Z, Ctrl-S are ordinary keys
     ::noecho();
@@ -205,6 +233,8 @@ void NcursesTerminal::shutdown() {
   if (out_ != nullptr) std::fclose(out_);
   if (in_ != nullptr) std::fclose(in_);
   out_ = in_ = nullptr;
+  if (waiter_ >= 0) ::close(waiter_);
+  waiter_ = -1;
   if (signal_pipe[0] >= 0) {
     for (std::size_t i = 0; i < ending_signals.size(); ++i)
       ::sigaction(ending_signals[i], &previous_ending[i], nullptr);
@@ -245,81 +275,181 @@ short NcursesTerminal::pair_for(short fore, short back) {
   return pair;  // 0, the terminal's own colours, once the pairs run out
 }
 
+struct NcursesTerminal::Rendition {
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+};
+
+NcursesTerminal::Rendition NcursesTerminal::rendition_of(Style style) {
+  const ncurses::Look look = ncurses::look(style, colors_);
+  Rendition r;
+  if (look.bold) r.attributes |= A_BOLD;
+  if (look.reverse) r.attributes |= A_REVERSE;
+  if (look.underline) r.attributes |= A_UNDERLINE;
+  if (look.dim) r.attributes |= A_DIM;
+  r.pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
+  return r;
+}
+
 void NcursesTerminal::draw_run(int x, int y, const Cell* cells, int count) {
   static std::vector<cchar_t> run;  // kept between frames: one thread draws
   run.resize(static_cast<std::size_t>(count));
   // Neighbouring cells mostly share a style: its attributes and pair are looked up once per change.
   std::optional<Style> style;
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
+  Rendition r;
   for (int i = 0; i < count; ++i) {
     const Cell& cell = cells[i];
     if (style != cell.style) {
       style = cell.style;
-      const ncurses::Look look = ncurses::look(cell.style, colors_);
-      attributes = A_NORMAL;
-      if (look.bold) attributes |= A_BOLD;
-      if (look.reverse) attributes |= A_REVERSE;
-      if (look.underline) attributes |= A_UNDERLINE;
-      if (look.dim) attributes |= A_DIM;
-      pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
+      r = rendition_of(cell.style);
     }
     const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};  // never L'\0', which would end the run
-    ::setcchar(&run[static_cast<std::size_t>(i)], text, attributes, pair, nullptr);
+    ::setcchar(&run[static_cast<std::size_t>(i)], text, r.attributes, r.pair, nullptr);
   }
   ::mvwadd_wchnstr(stdscr, y, x, run.data(), count);
 }
 
-void NcursesTerminal::present(const Screen& screen, Cursor cursor) {
-  if (screen_ == nullptr || suspended_) return;
-  const bool whole = repaint_ || !shown_ || shown_->width() != screen.width() || shown_->height() != screen.height();
-  const int width = std::min(screen.width(), COLS);
-  const int height = std::min(screen.height(), LINES);
-  bool changed = false;
-  for (int y = 0; y < height; ++y) {
+namespace {
+
+// What the writer below sends, gathered for one write. Curses' output
+// callbacks take no context; one terminal draws at a time.
+std::string outgoing;
+
+int add_outgoing(int ch) {
+  outgoing.push_back(static_cast<char>(ch));
+  return ch;
+}
+
+}  // namespace
+
+void NcursesTerminal::send_move(int y, int x) {
+  // Attributes off first, as curses does: not every terminal moves safely with them on.
+  ::vid_puts(A_NORMAL, 0, nullptr, add_outgoing);
+  for (const PlacedMove& move : moves_)
+    if (move.y == y && move.x == x) {
+      outgoing += move.bytes;
+      return;
+    }
+  // Taken from the terminal's description once per place: the clock's digits
+  // are written at the same few places again and again.
+  PlacedMove& slot = moves_[next_move_++ % moves_.size()];
+  const std::size_t before = outgoing.size();
+  ::tputs(::tiparm(address_cursor_, y, x), 1, add_outgoing);
+  slot = {y, x, outgoing.substr(before)};
+}
+
+void NcursesTerminal::send_runs(const Screen& screen, Cursor cursor, bool move_cursor) {
+  outgoing.clear();
+  for (const Run& run : runs_) {
+    send_move(run.y, run.x);
+    std::optional<Style> style;
+    const Cell* cells = &screen.at(run.x, run.y);
+    for (int i = 0; i < run.count; ++i) {
+      if (style != cells[i].style) {
+        style = cells[i].style;
+        const Rendition r = rendition_of(cells[i].style);
+        ::vid_puts(r.attributes, r.pair, nullptr, add_outgoing);
+      }
+      outgoing += encoded_[cells[i].ch];
+    }
+  }
+  if (move_cursor) send_move(cursor.y, cursor.x);
+  ::vid_puts(A_NORMAL, 0, nullptr, add_outgoing);
+  for (std::size_t sent = 0; sent < outgoing.size();) {
+    const ssize_t n = ::write(::fileno(out_), outgoing.data() + sent, outgoing.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a terminal that is gone: the loop hears of it as a hang-up
+    sent += static_cast<std::size_t>(n);
+  }
+  outgoing.clear();
+}
+
+void NcursesTerminal::present(const Screen& screen, Cursor cursor) { present_part(screen, cursor, screen.bounds()); }
+
+void NcursesTerminal::find_runs(const Screen& screen, Rect area, bool all) {
+  runs_.clear();
+  for (int y = area.top; y < area.top + area.height; ++y) {
     const Cell* row = &screen.at(0, y);
-    const Cell* before = whole ? nullptr : &shown_->at(0, y);
-    // Each run of changed cells goes to curses in one call.
-    for (int x = 0; x < width;) {
+    const Cell* before = all ? nullptr : &shown_->at(0, y);
+    const int end = area.left + area.width;
+    for (int x = area.left; x < end;) {
       if (before != nullptr && row[x] == before[x]) {
         ++x;
         continue;
       }
       const int start = x;
-      while (x < width && (before == nullptr || row[x] != before[x])) ++x;
-      draw_run(start, y, row + start, x - start);
-      changed = true;
+      while (x < end && (before == nullptr || row[x] != before[x])) ++x;
+      runs_.push_back({y, start, x - start});
     }
   }
-  if (repaint_) ::clearok(curscr, TRUE);
+}
 
+void NcursesTerminal::present_part(const Screen& screen, Cursor cursor, Rect part) {
+  if (screen_ == nullptr || suspended_) return;
+  const int width = std::min(screen.width(), COLS);
+  const int height = std::min(screen.height(), LINES);
+  const Rect drawn{0, 0, width, height};
   cursor.x = std::clamp(cursor.x, 0, std::max(width - 1, 0));
   cursor.y = std::clamp(cursor.y, 0, std::max(height - 1, 0));
   const bool toggle = cursor_visible_ != cursor.visible;
+  const bool moved = toggle || cursor.x != shown_cursor_.x || cursor.y != shown_cursor_.y;
+  const bool writer = address_cursor_ != nullptr;
+
+  bool whole = repaint_ || !shown_ || shown_->width() != screen.width() || shown_->height() != screen.height();
+  if (!whole) {
+    // Only the part can differ from what was shown.
+    find_runs(screen, part.intersection(drawn), false);
+    // The last cell of the screen is left to curses, which writes it without
+    // scrolling the screen on any terminal.
+    whole = writer && !runs_.empty() && runs_.back().y == height - 1 && runs_.back().x + runs_.back().count == width;
+  }
+  if (whole) find_runs(screen, drawn, true);
+
   // Hidden before drawing and shown after, so it never flickers across the screen.
   if (toggle && !cursor.visible) ::curs_set(0);
-  if (changed || cursor.x != shown_cursor_.x || cursor.y != shown_cursor_.y) {
-    ::wmove(stdscr, cursor.y, cursor.x);
-    ::wnoutrefresh(stdscr);
-    ::doupdate();
+  if (!whole && writer) {
+    // Changed cells go out by the writer above: through doupdate() a few of
+    // them cost some 20,000 instructions (every way of moving the cursor
+    // costed, lines hashed for scrolling), the most of an idle clock tick.
+    // Curses keeps the repaints; its picture of the screen is out of date
+    // once the writer has drawn, so the next frame it draws is a repaint.
+    if (!runs_.empty() || (cursor.visible && moved)) {
+      send_runs(screen, cursor, cursor.visible);
+      curses_behind_ = true;
+    }
+  } else {
+    for (const Run& run : runs_) draw_run(run.x, run.y, &screen.at(run.x, run.y), run.count);
+    if (repaint_ || curses_behind_) ::clearok(curscr, TRUE);
+    curses_behind_ = false;
+    if (!runs_.empty() || (cursor.visible && moved)) {
+      ::wmove(stdscr, cursor.y, cursor.x);
+      ::wnoutrefresh(stdscr);
+      ::doupdate();
+    }
   }
   if (toggle && cursor.visible) ::curs_set(1);
   cursor_visible_ = cursor.visible;
 
-  shown_ = screen;
+  if (whole)
+    shown_ = screen;
+  else
+    shown_->copy_part(screen, part);
   shown_cursor_ = cursor;
   repaint_ = false;
 }
 
 bool NcursesTerminal::pending() {
   if (screen_ == nullptr) return false;
-  if (end_signal_ == 0 && queue_.empty() && !hung_up_) poll_input(0);
+  // Right after a wait that ran out there is nothing to look for: a clock
+  // tick then costs no extra system call.
+  if (end_signal_ == 0 && queue_.empty() && !hung_up_ && !quiet_) poll_input(0);
   return end_signal_ != 0 || !queue_.empty() || hung_up_;
 }
 
 std::optional<Event> NcursesTerminal::wait_event(int timeout_ms) {
   if (screen_ == nullptr) return Event::signal(SIGHUP);  // there is no terminal any more
-  const std::int64_t start = now_ms();
+  const std::int64_t start = timeout_ms > 0 ? now_ms() : 0;
+  int wait = timeout_ms;
   bool timed_out = false;
   for (;;) {
     if (hung_up_ && end_signal_ == 0) end_signal_ = SIGHUP;
@@ -330,29 +460,39 @@ std::optional<Event> NcursesTerminal::wait_event(int timeout_ms) {
       return event;
     }
     if (timed_out) return std::nullopt;
-    int wait = -1;
-    if (timeout_ms >= 0) wait = static_cast<int>(std::max<std::int64_t>(0, timeout_ms - (now_ms() - start)));
     poll_input(wait);
-    timed_out = timeout_ms >= 0 && now_ms() - start >= timeout_ms;
+    if (timeout_ms < 0) continue;
+    // A wait that ran out with nothing to read took all the time left: an
+    // idle tick reads the clock once.
+    const std::int64_t left = quiet_ ? 0 : timeout_ms - (now_ms() - start);
+    wait = static_cast<int>(std::max<std::int64_t>(0, left));
+    timed_out = left <= 0;
   }
 }
 
 void NcursesTerminal::poll_input(int timeout_ms) {
-  std::array<pollfd, 2> fds{{{input_fd_, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}}};
-  const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+  std::array<epoll_event, 2> news{};
+  const int ready = ::epoll_wait(waiter_, news.data(), static_cast<int>(news.size()), timeout_ms);
+  quiet_ = ready == 0;
   if (ready < 0) {
     if (errno != EINTR) platform::throw_errno(errno, {});
     if (take_signals()) drain();
     return;
   }
-  if (fds[1].revents != 0 && take_signals()) drain();
-  if ((fds[0].revents & POLLIN) != 0 && drain() == 0) {
+  std::uint32_t input = 0;
+  bool signalled = false;
+  for (int i = 0; i < ready; ++i) {
+    if (news[static_cast<std::size_t>(i)].data.u32 == input_tag) input = news[static_cast<std::size_t>(i)].events;
+    if (news[static_cast<std::size_t>(i)].data.u32 == signal_tag) signalled = true;
+  }
+  if (signalled && take_signals()) drain();
+  if ((input & EPOLLIN) != 0 && drain() == 0) {
     // Readable, yet nothing to read and still readable: the end of the input.
     pollfd again{input_fd_, POLLIN, 0};
     int waiting = 0;
     if (::poll(&again, 1, 0) == 1 && ::ioctl(input_fd_, FIONREAD, &waiting) == 0 && waiting == 0) hung_up_ = true;
   }
-  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hung_up_ = true;
+  if ((input & (EPOLLHUP | EPOLLERR)) != 0) hung_up_ = true;
 }
 
 bool NcursesTerminal::take_signals() {
@@ -396,8 +536,8 @@ void NcursesTerminal::follow_size() {
   winsize real{};
   if (::ioctl(output_fd_, TIOCGWINSZ, &real) != 0 || real.ws_row == 0 || real.ws_col == 0) return;
   const int rows = std::min<int>(real.ws_row, largest_side());
-  const int columns = std::min<int>(real.ws_col, largest_side());
-  if (::is_term_resized(rows, columns)) ::resizeterm(rows, columns);  // curses queues KEY_RESIZE for it
+  const int cols = std::min<int>(real.ws_col, largest_side());
+  if (::is_term_resized(rows, cols)) ::resizeterm(rows, cols);  // curses queues KEY_RESIZE for it
 }
 
 void NcursesTerminal::take_foreground() {

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/ncurses/mapping.hpp"
@@ -43,6 +45,7 @@ class NcursesTerminal final : public Terminal {
   // Terminal.
   Size size() override;
   void present(const Screen& screen, Cursor cursor) override;
+  void present_part(const Screen& screen, Cursor cursor, Rect part) override;
   bool pending() override;
   std::optional<Event> wait_event(int timeout_ms) override;
   void suspend() override;
@@ -65,12 +68,26 @@ class NcursesTerminal final : public Terminal {
   // Makes our process group the terminal's foreground again, if it was
   // before the screen was put away.
   void take_foreground();
-  // Draws count cells of a row from column x.
+  // The curses attributes and colour pair of a style.
+  struct Rendition;
+  Rendition rendition_of(Style style);
+  // Draws count cells of a row from column x into curses' window.
   void draw_run(int x, int y, const Cell* cells, int count);
+  // Notes the runs of cells in an area that differ from what was shown (all
+  // of them when all is set).
+  void find_runs(const Screen& screen, Rect area, bool all);
+  // Sends the runs to the terminal itself, then the cursor to its place
+  // when move_cursor is set, in one write; attributes end as curses expects.
+  void send_runs(const Screen& screen, Cursor cursor, bool move_cursor);
+  // Adds the move of the cursor to a cell to what send_runs() sends.
+  void send_move(int y, int x);
   short pair_for(short fore, short back);
 
   int input_fd_;
   int output_fd_;
+  int waiter_ = -1;  // the epoll set of the input and the signal pipe
+  static constexpr std::uint32_t input_tag = 0;
+  static constexpr std::uint32_t signal_tag = 1;
   std::FILE* in_ = nullptr;
   std::FILE* out_ = nullptr;
   ::screen* screen_ = nullptr;
@@ -83,6 +100,23 @@ class NcursesTerminal final : public Terminal {
   short base_fore_ = -1;  // the colours of pair 0, once the base style is set
   short base_back_ = -1;
 
+  struct Run {
+    int y;
+    int x;
+    int count;
+  };
+  std::vector<Run> runs_;                 // kept between frames, as is its storage
+  std::array<std::string, 256> encoded_;  // the bytes of each cell byte's glyph in this locale
+  const char* address_cursor_ = nullptr;  // the terminal's cursor motion; without it curses draws every frame
+  struct PlacedMove {
+    int y = -1;
+    int x = -1;
+    std::string bytes;
+  };
+  std::array<PlacedMove, 8> moves_;  // the last moves made, with their bytes
+  std::size_t next_move_ = 0;
+  bool curses_behind_ = false;  // cells were written past curses since it last drew
+
   std::optional<Screen> shown_;
   Cursor shown_cursor_;
   std::optional<bool> cursor_visible_;
@@ -91,6 +125,7 @@ class NcursesTerminal final : public Terminal {
   bool foreground_ = false;  // our process group had the terminal when the screen was put away
 
   std::deque<Event> queue_;
+  bool quiet_ = false;  // the last wait ran out with nothing to read
   int end_signal_ = 0;
   bool hung_up_ = false;
 };

@@ -257,6 +257,31 @@ std::vector<int> sgr_numbers(const std::string& output) {
   return numbers;
 }
 
+TEST_F(NcursesTerminalTest, CellsSentPastCursesEndPlainAndTheNextFrameOfCursesRepaintsAll) {
+  start();
+  Screen screen = sample();
+  terminal_->present(screen, {2, 3, false});
+  pty_.output();
+  // A highlighted cell, sent by itself; the attributes are plain again after it.
+  screen.put(40, 20, 'Q', {Color::White, Color::Black, Emphasis::Highlight});
+  terminal_->present_part(screen, {2, 3, false}, {40, 20, 1, 1});
+  const std::string one = pty_.output();
+  ASSERT_NE(one.find('Q'), std::string::npos) << ::testing::PrintToString(one);
+  EXPECT_EQ(one.find("Main menu"), std::string::npos);
+  // Reset, then the base colours (black on red), which curses takes to be current.
+  const std::string after = one.substr(one.find('Q'));
+  EXPECT_NE(after.find("\x1b[m"), std::string::npos) << ::testing::PrintToString(one);
+  EXPECT_EQ(sgr_numbers(after), (std::vector<int>{30, 41})) << ::testing::PrintToString(one);
+  // The last cell of the screen is left to curses, which knows how to write it
+  // without scrolling; its picture of the screen lacks the Q, so it repaints.
+  screen.put(79, 24, 'Z', {Color::Black, Color::LightGrey});
+  terminal_->present_part(screen, {2, 3, false}, {79, 24, 1, 1});
+  const std::string last = pty_.output();
+  EXPECT_NE(last.find("Main menu"), std::string::npos) << ::testing::PrintToString(last);
+  EXPECT_NE(last.find('Q'), std::string::npos);
+  EXPECT_NE(last.find('Z'), std::string::npos);
+}
+
 // Without colour, NO_COLOR set or a monochrome terminal, the roles show as
 // attributes: highlight reverse, accelerator underlined, disabled dim.
 TEST_F(NcursesTerminalTest, WithoutColourTheRolesShowAsAttributes) {
