@@ -2,7 +2,8 @@
 # zmenu-loop against a stand-in zmenu that follows a plan, one step a run:
 # "launch<TAB>path<TAB>program" writes mrun.bat and ends 0, "raw<TAB>BYTES"
 # writes those bytes (printf %b), "open<TAB>MODE" a launch script of that
-# mode, "link<TAB>FILE" a link to FILE as mrun.bat, "signal<TAB>NAME" sends
+# mode, "link<TAB>FILE" a link to FILE as mrun.bat, "fifo" a named pipe as
+# mrun.bat, "signal<TAB>NAME" sends
 # itself that signal, "exit" ends 0, "fail<TAB>N" ends with status N.
 set -u
 source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -45,7 +46,8 @@ case $kind in
     exit 0 ;;
   raw) printf '%b' "$rest" > mrun.bat; exit 0 ;;
   open) printf '@ECHO OFF\r\n.\r\ncd .\r\ntouch ran-anyway\r\n' > mrun.bat; chmod "$rest" mrun.bat; exit 0 ;;
-  link) ln -s "$rest" mrun.bat; exit 0 ;;
+  link) ln -sf "$rest" mrun.bat; exit 0 ;;
+  fifo) rm -f mrun.bat; mkfifo mrun.bat; exit 0 ;;
   signal) kill -s "$rest" $$; exit 0 ;;
   fail) exit "$rest" ;;
   exit) exit 0 ;;
@@ -184,18 +186,19 @@ check "signals: zmenu again" [ "$(runs)" -eq 2 ]
 check "signals: the program ran to its end" [ -e "$home/survived" ]
 
 # A script that is not four lines of launch, or not a plain file of the
-# user that only the user may change, is not run.
+# user's (a link, a named pipe that would hold the loop), is not run.
 printf '@ECHO OFF\r\n.\r\ncd .\r\ntouch ran-anyway\r\n' > "$work/elsewhere.bat"
 run_loop shape "raw${T}@ECHO OFF\\r\\n/\\r\\ncd /\\r\\ntouch '$work/shape-ran'\\r\\ntouch '$work/shape-ran'\\r\\n" \
   "raw${T}@ECHO OFF\\r\\n/\\r\\nchdir /\\r\\ntouch '$work/shape-ran'\\r\\n" \
-  "open${T}622" "open${T}660" "link${T}$work/elsewhere.bat" "exit"
+  "link${T}$work/elsewhere.bat" "fifo" "exit"
 check "shape: not run" [ ! -e "$work/shape-ran" ]
 check "shape: message" grep -q 'not a launch script' "$err"
-check "shape: others may write it: not run" [ ! -e "$home/ran-anyway" ]
-check "shape: refused three times" [ "$(grep -c 'not a plain file of yours' "$err")" -eq 3 ]
+check "shape: a link: not run" [ ! -e "$home/ran-anyway" ]
+check "shape: refused twice" [ "$(grep -c 'not a plain file of yours' "$err")" -eq 2 ]
 check "shape: status 0" [ "$status" -eq 0 ]
-run_loop mode "open${T}600" "exit"
-check "shape: a script of mode 0600 runs" [ -e "$home/ran-anyway" ]
+# In the private directory no one else can reach the script, whatever its mode.
+run_loop mode "open${T}622" "exit"
+check "shape: a script of mode 0622 runs" [ -e "$home/ran-anyway" ]
 # An empty one is no launch, as the loop leaves a script it has carried out.
 run_loop empty "raw${T}" "launch${T}.${T}touch never"
 check "empty: status 0" [ "$status" -eq 0 ]
