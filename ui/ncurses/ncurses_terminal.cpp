@@ -184,6 +184,7 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     if (motion != nullptr && motion != reinterpret_cast<const char*>(-1) && ::tigetnum("xmc") <= 0 &&
         ::tigetflag("hz") <= 0 && ::tiparm(motion, 0, 0) != nullptr)
       address_cursor_ = motion;
+    moves_with_attributes_ = ::tigetflag("msgr") > 0;
 
     ::raw();  // Ctrl-C, Ctrl-Z, Ctrl-S are ordinary keys
     ::noecho();
@@ -255,6 +256,8 @@ Size NcursesTerminal::size() {
 }
 
 void NcursesTerminal::set_base_style(Style style) {
+  base_style_ = style;
+  styles_.clear();
   if (colors_ == 0) return;
   // As the terminal's own colours, cells in the base style need no colour
   // codes at all, so a clock tick sends little more than its digits.
@@ -320,11 +323,54 @@ int add_outgoing(int ch) {
   return ch;
 }
 
+// A capability of the terminal's description, or nullptr when it has none.
+const char* capability(const char* name) {
+  const char* value = ::tigetstr(name);
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// The bytes of a capability, its padding worked out.
+std::string bytes_of(const char* sequence) {
+  if (sequence == nullptr) return {};
+  std::string kept = std::move(outgoing);
+  outgoing.clear();
+  ::tputs(sequence, 1, add_outgoing);
+  std::swap(kept, outgoing);
+  return kept;
+}
+
 }  // namespace
 
+// The writer keeps attributes to itself: curses' vid_puts() sends a part of
+// what it writes through curses' own buffer whatever output it is given, so
+// that part would go out late. Every style is set from the plain one
+// (attributes off, the base colours), which is how curses leaves the
+// terminal after each update and how the writer leaves it too.
+const std::string& NcursesTerminal::style_bytes(Style style) {
+  const std::size_t index = (static_cast<std::size_t>(style.fore) * 16 + static_cast<std::size_t>(style.back)) * 4 +
+                            static_cast<std::size_t>(style.emphasis);
+  if (styles_.empty()) styles_.resize(16 * 16 * 4);
+  std::optional<std::string>& bytes = styles_[index];
+  if (bytes) return *bytes;
+  if (!capabilities_) {
+    // Looked up once: each lookup searches the whole table of names.
+    capabilities_ = {capability("sgr0"), capability("bold"),  capability("rev"),  capability("smul"),
+                     capability("dim"),  capability("setaf"), capability("setab")};
+  }
+  const auto& [sgr0, bold, reverse, underline, dim, setaf, setab] = *capabilities_;
+  const ncurses::Look look = ncurses::look(style, colors_);
+  std::string made = bytes_of(sgr0);
+  if (look.bold) made += bytes_of(bold);
+  if (look.reverse) made += bytes_of(reverse);
+  if (look.underline) made += bytes_of(underline);
+  if (look.dim) made += bytes_of(dim);
+  if (colors_ > 0 && look.fore >= 0 && setaf != nullptr) made += bytes_of(::tiparm(setaf, look.fore));
+  if (colors_ > 0 && look.back >= 0 && setab != nullptr) made += bytes_of(::tiparm(setab, look.back));
+  bytes = std::move(made);
+  return *bytes;
+}
+
 void NcursesTerminal::send_move(int y, int x) {
-  // Attributes off first, as curses does: not every terminal moves safely with them on.
-  ::vid_puts(A_NORMAL, 0, nullptr, add_outgoing);
   for (const PlacedMove& move : moves_)
     if (move.y == y && move.x == x) {
       outgoing += move.bytes;
@@ -333,28 +379,36 @@ void NcursesTerminal::send_move(int y, int x) {
   // Taken from the terminal's description once per place: the clock's digits
   // are written at the same few places again and again.
   PlacedMove& slot = moves_[next_move_++ % moves_.size()];
-  const std::size_t before = outgoing.size();
-  ::tputs(::tiparm(address_cursor_, y, x), 1, add_outgoing);
-  slot = {y, x, outgoing.substr(before)};
+  slot = {y, x, bytes_of(::tiparm(address_cursor_, y, x))};
+  outgoing += slot.bytes;
 }
 
 void NcursesTerminal::send_runs(const Screen& screen, Cursor cursor, bool move_cursor) {
+  // Curses may still hold output of its own (the keypad mode a read turned
+  // on); a delay of nothing sends it, so that it goes out before these cells
+  // and never in the middle of a sequence of theirs.
+  ::delay_output(0);
   outgoing.clear();
+  const Style plain = base_style_;
+  Style current = plain;
   for (const Run& run : runs_) {
+    // Not every terminal moves safely with attributes on.
+    if (current != plain && !moves_with_attributes_) {
+      outgoing += style_bytes(plain);
+      current = plain;
+    }
     send_move(run.y, run.x);
-    std::optional<Style> style;
     const Cell* cells = &screen.at(run.x, run.y);
     for (int i = 0; i < run.count; ++i) {
-      if (style != cells[i].style) {
-        style = cells[i].style;
-        const Rendition r = rendition_of(cells[i].style);
-        ::vid_puts(r.attributes, r.pair, nullptr, add_outgoing);
+      if (cells[i].style != current) {
+        current = cells[i].style;
+        outgoing += style_bytes(current);
       }
       outgoing += encoded_[cells[i].ch];
     }
   }
+  if (current != plain) outgoing += style_bytes(plain);
   if (move_cursor) send_move(cursor.y, cursor.x);
-  ::vid_puts(A_NORMAL, 0, nullptr, add_outgoing);
   for (std::size_t sent = 0; sent < outgoing.size();) {
     const ssize_t n = ::write(::fileno(out_), outgoing.data() + sent, outgoing.size() - sent);
     if (n < 0 && errno == EINTR) continue;

@@ -81,6 +81,8 @@ class NcursesTerminal final : public Terminal {
   void send_runs(const Screen& screen, Cursor cursor, bool move_cursor);
   // Adds the move of the cursor to a cell to what send_runs() sends.
   void send_move(int y, int x);
+  // The bytes that set a style from the plain one.
+  const std::string& style_bytes(Style style);
   short pair_for(short fore, short back);
 
   int input_fd_;
@@ -115,7 +117,12 @@ class NcursesTerminal final : public Terminal {
   };
   std::array<PlacedMove, 8> moves_;  // the last moves made, with their bytes
   std::size_t next_move_ = 0;
-  bool curses_behind_ = false;  // cells were written past curses since it last drew
+  bool curses_behind_ = false;                      // cells were written past curses since it last drew
+  bool moves_with_attributes_ = false;              // the terminal moves the cursor safely with attributes on
+  Style base_style_;                                // the style of the plain terminal, as curses leaves it
+  std::vector<std::optional<std::string>> styles_;  // the bytes of each style, once needed
+  // sgr0, bold, rev, smul, dim, setaf, setab, each nullptr when the terminal has none.
+  std::optional<std::array<const char*, 7>> capabilities_;
 
   std::optional<Screen> shown_;
   Cursor shown_cursor_;

@@ -229,6 +229,11 @@ TEST_F(NcursesTerminalTest, AFrameGoesOutInAFewWritesNotOnePerCursorMove) {
   terminal_->present(screen, {2, 3, false});
   EXPECT_LE(writes_so_far() - before, 4);
   EXPECT_NE(pty_.output().find("Main menu"), std::string::npos);
+  // A change on every row goes out in one write.
+  for (int y = 0; y < 25; ++y) screen.text(21 + 2 * y, y, "y", {Color::Black, Color::Red});
+  const long again = writes_so_far();
+  terminal_->present(screen, {2, 3, false});
+  EXPECT_EQ(writes_so_far() - again, 1);
 }
 
 TEST_F(NcursesTerminalTest, AClockTickInTheFormsColoursSendsNoColourCodes) {
@@ -272,6 +277,11 @@ TEST_F(NcursesTerminalTest, CellsSentPastCursesEndPlainAndTheNextFrameOfCursesRe
   const std::string after = one.substr(one.find('Q'));
   EXPECT_NE(after.find("\x1b[m"), std::string::npos) << ::testing::PrintToString(one);
   EXPECT_EQ(sgr_numbers(after), (std::vector<int>{30, 41})) << ::testing::PrintToString(one);
+  // A cell in the base colours next: its move and itself, and nothing that
+  // curses was left holding from the one before.
+  screen.put(40, 2, '9', {Color::Black, Color::Red});
+  terminal_->present_part(screen, {2, 3, false}, {40, 2, 1, 1});
+  EXPECT_EQ(pty_.output(), "\x1b[3;41H9");
   // The last cell of the screen is left to curses, which knows how to write it
   // without scrolling; its picture of the screen lacks the Q, so it repaints.
   screen.put(79, 24, 'Z', {Color::Black, Color::LightGrey});
