@@ -384,10 +384,9 @@ void NcursesTerminal::send_move(int y, int x) {
 }
 
 void NcursesTerminal::send_runs(const Screen& screen, Cursor cursor, bool move_cursor) {
-  // Curses may still hold output of its own (the keypad mode a read turned
-  // on); a delay of nothing sends it, so that it goes out before these cells
-  // and never in the middle of a sequence of theirs.
-  ::delay_output(0);
+  // Curses holds no output of its own here: every call of it that writes
+  // (an update, the cursor's visibility, the bell, the keypad mode) sends
+  // what it writes before it returns.
   outgoing.clear();
   const Style plain = base_style_;
   Style current = plain;
