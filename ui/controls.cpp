@@ -33,9 +33,9 @@ Control::Control(Form& form, const ControlDesign& design)
 
 Rect Control::inner() const { return framed() ? Rect{1, 1, width_ - 2, height_ - 2} : Rect{0, 0, width_, height_}; }
 
-void Control::changed() const {
-  form_.app().invalidate({form_.origin_x() + left_, form_.origin_y() + top_, width_, height_});
-}
+Rect Control::place() const { return {form_.origin_x() + left_, form_.origin_y() + top_, width_, height_}; }
+
+void Control::changed() const { form_.app().invalidate(place()); }
 
 void Control::set_caption(std::string caption) {
   if (caption == caption_) return;

@@ -41,6 +41,8 @@ class Control {
   virtual bool framed() const { return false; }
   // The control's inside, relative to its corner: within the box when framed.
   Rect inner() const;
+  // The cells the control covers on the screen.
+  Rect place() const;
   // True when Tab may stop here now.
   virtual bool is_tab_stop() const { return takes_focus() && tab_stop_ && visible_ && enabled_; }
 

@@ -162,7 +162,7 @@ void Form::draw(Screen& screen) const {
   const Rect clip = screen.clip();
   if (design_.border != Border::None && !box.intersection(clip).empty()) {
     screen.box(box, design_.border, style);
-    if (!caption_.empty() && top_ >= clip.top && top_ < clip.top + clip.height) {
+    if (!caption_.empty() && !Rect{left_, top_, design_.width, 1}.intersection(clip).empty()) {
       const std::string title = " " + caption_ + " ";
       const int room = design_.width - 2;
       const int x = left_ + 1 + std::max(0, (room - static_cast<int>(title.size())) / 2);
@@ -185,7 +185,6 @@ void Form::draw(Screen& screen) const {
     }
   }
   const int ox = origin_x();
-  const int oy = origin_y();
   const int inner_width = design_.border == Border::None ? design_.width : design_.width - 2;
   if (!menu_bar_.empty() && !Rect{ox, menu_row(), inner_width, 1}.intersection(clip).empty())
     menu_bar_.draw_bar(screen, ox, menu_row(), inner_width);
@@ -194,9 +193,8 @@ void Form::draw(Screen& screen) const {
     for (const auto& control : controls_) {
       const bool lower = control->kind() == Kind::Label || control->kind() == Kind::Frame;
       if (!control->visible() || lower != lower_layer) continue;
-      const Rect place{ox + control->left(), oy + control->top(), control->width(), control->height()};
-      if (!place.intersection(screen.clip()).empty())
-        control->draw(screen, place.left, place.top, control.get() == focused_);
+      const Rect place = control->place();
+      if (!place.intersection(clip).empty()) control->draw(screen, place.left, place.top, control.get() == focused_);
     }
   if (!menu_bar_.empty()) menu_bar_.draw_drop_down(screen, ox, menu_row());
 }
@@ -210,12 +208,10 @@ Cursor Form::cursor() const {
 }
 
 Control* Form::control_at(int x, int y) const {
-  const int ox = origin_x();
-  const int oy = origin_y();
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     const Control& c = **it;
     if (!c.visible() || c.kind() == Kind::Timer) continue;
-    if (Rect{ox + c.left(), oy + c.top(), c.width(), c.height()}.contains(x, y)) {
+    if (c.place().contains(x, y)) {
       // Labels and frames lie over nothing that takes presses in their place.
       if (c.kind() == Kind::Label || c.kind() == Kind::Frame) continue;
       return c.enabled() ? it->get() : nullptr;

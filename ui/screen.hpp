@@ -1,6 +1,7 @@
 #pragma once
 // The screen buffer: a grid of code page 850 cells with colour attributes.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,10 +62,10 @@ struct Rect {
   bool empty() const { return width <= 0 || height <= 0; }
   // The cells in both rectangles.
   Rect intersection(Rect other) const {
-    const int l = left > other.left ? left : other.left;
-    const int t = top > other.top ? top : other.top;
-    const int r = left + width < other.left + other.width ? left + width : other.left + other.width;
-    const int b = top + height < other.top + other.height ? top + height : other.top + other.height;
+    const int l = std::max(left, other.left);
+    const int t = std::max(top, other.top);
+    const int r = std::min(left + width, other.left + other.width);
+    const int b = std::min(top + height, other.top + other.height);
     if (r <= l || b <= t) return {};
     return {l, t, r - l, b - t};
   }

@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <span>
 #include <string>
 
 #include "platform/error.hpp"
+#include "ui/cp850.hpp"
 #include "ui/ncurses/curses.hpp"
 // After every other header: it defines a macro for each capability name.
 #include <term.h>
@@ -130,6 +132,11 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     utf8_ = locale_is_utf8();
     for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
       glyphs_[byte] = ncurses::glyph(static_cast<std::uint8_t>(byte), utf8_);
+      // In UTF-8 without the locale's converter, which costs far more at each start.
+      if (utf8_) {
+        cp850::append_utf8(encoded_[byte], static_cast<char32_t>(glyphs_[byte]));
+        continue;
+      }
       char bytes[MB_LEN_MAX];
       std::mbstate_t state{};
       const std::size_t n = std::wcrtomb(bytes, glyphs_[byte], &state);
@@ -278,36 +285,27 @@ short NcursesTerminal::pair_for(short fore, short back) {
   return pair;  // 0, the terminal's own colours, once the pairs run out
 }
 
-struct NcursesTerminal::Rendition {
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
-};
-
-NcursesTerminal::Rendition NcursesTerminal::rendition_of(Style style) {
-  const ncurses::Look look = ncurses::look(style, colors_);
-  Rendition r;
-  if (look.bold) r.attributes |= A_BOLD;
-  if (look.reverse) r.attributes |= A_REVERSE;
-  if (look.underline) r.attributes |= A_UNDERLINE;
-  if (look.dim) r.attributes |= A_DIM;
-  r.pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
-  return r;
-}
-
 void NcursesTerminal::draw_run(int x, int y, const Cell* cells, int count) {
   static std::vector<cchar_t> run;  // kept between frames: one thread draws
   run.resize(static_cast<std::size_t>(count));
   // Neighbouring cells mostly share a style: its attributes and pair are looked up once per change.
   std::optional<Style> style;
-  Rendition r;
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
   for (int i = 0; i < count; ++i) {
     const Cell& cell = cells[i];
     if (style != cell.style) {
       style = cell.style;
-      r = rendition_of(cell.style);
+      const ncurses::Look look = ncurses::look(cell.style, colors_);
+      attributes = A_NORMAL;
+      if (look.bold) attributes |= A_BOLD;
+      if (look.reverse) attributes |= A_REVERSE;
+      if (look.underline) attributes |= A_UNDERLINE;
+      if (look.dim) attributes |= A_DIM;
+      pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
     }
     const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};  // never L'\0', which would end the run
-    ::setcchar(&run[static_cast<std::size_t>(i)], text, r.attributes, r.pair, nullptr);
+    ::setcchar(&run[static_cast<std::size_t>(i)], text, attributes, pair, nullptr);
   }
   ::mvwadd_wchnstr(stdscr, y, x, run.data(), count);
 }
@@ -534,9 +532,9 @@ void NcursesTerminal::poll_input(int timeout_ms) {
   }
   std::uint32_t input = 0;
   bool signalled = false;
-  for (int i = 0; i < ready; ++i) {
-    if (news[static_cast<std::size_t>(i)].data.u32 == input_tag) input = news[static_cast<std::size_t>(i)].events;
-    if (news[static_cast<std::size_t>(i)].data.u32 == signal_tag) signalled = true;
+  for (const epoll_event& news_of : std::span(news).first(static_cast<std::size_t>(ready))) {
+    if (news_of.data.u32 == input_tag) input = news_of.events;
+    if (news_of.data.u32 == signal_tag) signalled = true;
   }
   if (signalled && take_signals()) drain();
   if ((input & EPOLLIN) != 0 && drain() == 0) {

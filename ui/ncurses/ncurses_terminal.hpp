@@ -68,9 +68,6 @@ class NcursesTerminal final : public Terminal {
   // Makes our process group the terminal's foreground again, if it was
   // before the screen was put away.
   void take_foreground();
-  // The curses attributes and colour pair of a style.
-  struct Rendition;
-  Rendition rendition_of(Style style);
   // Draws count cells of a row from column x into curses' window.
   void draw_run(int x, int y, const Cell* cells, int count);
   // Notes the runs of cells in an area that differ from what was shown (all
