@@ -2,9 +2,9 @@
 
 #include "editors/editbox.hpp"
 #include "editors/titlebox.hpp"
-#include "main/form1.hpp"
-#include "password/chpform.hpp"
-#include "password/passform.hpp"
+#include "mainscreen/form1.hpp"
+#include "password/forms/chpform.hpp"
+#include "password/forms/passform.hpp"
 #include "utilities/aboutbox.hpp"
 #include "utilities/format.hpp"
 

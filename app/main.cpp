@@ -12,7 +12,7 @@
 
 #include "app/forms.hpp"
 #include "config/menu_config.hpp"
-#include "main/form1.hpp"
+#include "mainscreen/form1.hpp"
 #include "password/stored_password.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"

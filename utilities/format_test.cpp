@@ -8,7 +8,7 @@
 
 #include "app/forms.hpp"
 #include "config/menu_config.hpp"
-#include "main/form1.hpp"
+#include "mainscreen/form1.hpp"
 #include "password/stored_password.hpp"
 #include "platform/shell.hpp"
 #include "testing/form_harness.hpp"

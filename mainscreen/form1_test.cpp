@@ -1,4 +1,4 @@
-#include "main/form1.hpp"
+#include "mainscreen/form1.hpp"
 
 #include <gtest/gtest.h>
 

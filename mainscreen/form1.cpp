@@ -1,4 +1,4 @@
-#include "main/form1.hpp"
+#include "mainscreen/form1.hpp"
 
 #include <array>
 #include <memory>
@@ -7,10 +7,10 @@
 
 #include "config/menu_config.hpp"
 #include "config/text.hpp"
-#include "main/clock_format.hpp"
-#include "main/launch.hpp"
-#include "password/chpform.hpp"
-#include "password/passform.hpp"
+#include "mainscreen/clock_format.hpp"
+#include "mainscreen/launch.hpp"
+#include "password/forms/chpform.hpp"
+#include "password/forms/passform.hpp"
 
 namespace mainscreen {
 

@@ -1,4 +1,4 @@
-#include "password/passform.hpp"
+#include "password/forms/passform.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "password/chpform.hpp"
+#include "password/forms/chpform.hpp"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "main/clock_format.hpp"
+#include "mainscreen/clock_format.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "main/launch.hpp"
+#include "mainscreen/launch.hpp"
 
 namespace mainscreen {
 
