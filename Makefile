@@ -49,7 +49,10 @@ build: deps
 # The whole suite: a normal build, a sanitizer build, the Windows build under
 # wine, a short fuzz run and the lint, each in turn (on after a failure too),
 # then one line that sums them up.
+# It runs the tests that change the machine too (they make users and mount a
+# tmpfs): those run only when ZMENU_TEST_SYSTEM=1 asks for them.
 SUITE := test-normal test-asan test-windows fuzz-smoke lint
+test: export ZMENU_TEST_SYSTEM := 1
 test: test-deps
 	@bash tests/suite.sh $(SUITE)
 

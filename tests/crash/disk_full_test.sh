@@ -88,6 +88,10 @@ fi
 for way in $ways; do check_write "$readonly_dir" "Permission denied" "$way" "${as_user[@]}"; done
 
 # A full disk.
+if ! bash "$(dirname "$0")/../machine_gate.sh" "mounting a tmpfs for the full disk"; then
+  echo "the read-only directory passed" >&2
+  exit 77
+fi
 if [ "$(id -u)" != 0 ]; then
   echo "SKIPPED: the full disk needs root to mount a tmpfs; the read-only directory passed" >&2
   exit 77

@@ -142,6 +142,8 @@ class SharedMachine(support.Case):
         self.assertEqual([n for n in os.listdir(scratch.path) if ".tmp" in n], [], "a temporary was left")
 
     def test_a_file_its_mode_protects_is_refused_and_root_still_writes_it(self):
+        if os.geteuid() == 0:
+            support.skip_unless_machine_may_change(self, "giving files to the user nobody")
         prefix = support.as_unprivileged()  # the files' owner: nobody under root, else ourselves
         for way, name, keys, shown in WAYS:
             with self.subTest(way=way, user="owner"):
@@ -192,6 +194,7 @@ class SharedMachine(support.Case):
     def test_links_another_user_planted_in_a_sticky_directory(self):
         if os.geteuid() != 0:
             self.skipTest("planting a link as another user needs root")
+        support.skip_unless_machine_may_change(self, "giving files to the user nobody")
         uid, gid = ids_of_nobody()
         elsewhere = self.fresh()
         victim = elsewhere.write("victim", b"root's own file\n")

@@ -7,6 +7,7 @@ import os
 import pwd
 import shutil
 import stat
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -142,6 +143,19 @@ def as_unprivileged():
     except KeyError:
         group = "nobody"
     return (setpriv, "--reuid=nobody", "--regid=" + group, "--clear-groups")
+
+
+MACHINE_GATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "machine_gate.sh")
+
+
+def skip_unless_machine_may_change(case, what):
+    """Skips the test case unless it may change this machine (tests/machine_gate.sh)."""
+    gate = subprocess.run(["sh", MACHINE_GATE, what], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, check=False)
+    if gate.returncode == 77:
+        case.skipTest(gate.stdout.strip())
+    if gate.returncode != 0:
+        fail_setup("the machine gate failed: " + gate.stdout.strip())
 
 
 def reachable_by_others(path):

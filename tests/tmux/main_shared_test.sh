@@ -5,6 +5,7 @@
 # Ctrl-\ at every point leave both loops alive, and the menu comes back.
 # Needs root, to make the users; they are removed at the end.
 source "$(dirname "$0")/lib.sh"
+bash "$(dirname "$0")/../machine_gate.sh" "making users" || exit 77
 [ "$(id -u)" = 0 ] || {
   echo "SKIP: making users needs root"
   exit 77
