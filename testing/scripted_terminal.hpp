@@ -42,6 +42,8 @@ class ScriptedTerminal final : public ui::Terminal {
   // The part the last frame was said to change.
   ui::Rect last_part() const noexcept { return last_part_; }
   int beeps() const noexcept { return beeps_; }
+  // How often the program asked for the terminal to be repainted from scratch.
+  int repaints() const noexcept { return repaints_; }
   int suspends() const noexcept { return suspends_; }
   bool suspended() const noexcept { return suspended_; }
   // Keeps the text of every frame presented from now on.
@@ -61,6 +63,7 @@ class ScriptedTerminal final : public ui::Terminal {
   void suspend() override;
   void resume() override;
   void beep() override { ++beeps_; }
+  void repaint() override { ++repaints_; }
 
  private:
   struct Wait {
@@ -74,6 +77,7 @@ class ScriptedTerminal final : public ui::Terminal {
   int presents_ = 0;
   ui::Rect last_part_;
   int beeps_ = 0;
+  int repaints_ = 0;
   int suspends_ = 0;
   bool suspended_ = false;
   bool recording_ = false;

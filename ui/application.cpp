@@ -178,6 +178,11 @@ void Application::resize(int width, int height) {
 void Application::dispatch(const Event& event) {
   // Input moves state that no setter sees (a list's scroll, an open menu).
   invalidate();
+  // Ctrl-L, on any form and over a message box: everything again, on a cleared terminal.
+  if (event.kind == Event::Kind::Key && event.key == Key::Char && event.ch == ascii::ctrl_l) {
+    terminal_.repaint();
+    return;
+  }
   switch (event.kind) {
     case Event::Kind::Signal: throw SystemExit{128 + event.signal_number, event.signal_number};
     case Event::Kind::Resize: resize(event.width, event.height); break;

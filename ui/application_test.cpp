@@ -368,6 +368,24 @@ TEST_F(Fixture, WhileAMessageBoxWaitsOnlyItTakesInputItFollowsAResizeAndASignalE
   }
 }
 
+TEST_F(Fixture, CtrlLRepaintsTheWholeScreenFromScratchAlsoOverAMessageBox) {
+  terminal.key(Key::Tab);  // Button1, whose KeyPress logs every key
+  testing_support::run_script(app, "Sample");
+  log.lines.clear();
+  for (bool over_message : {false, true}) {
+    if (over_message) terminal.alt('h').key(Key::Enter);
+    terminal.wait(100).type("\x0c");
+    testing_support::run_script(app);
+    EXPECT_EQ(terminal.repaints(), over_message ? 2 : 1);
+    EXPECT_EQ(terminal.last_part(), terminal.frame().bounds());
+    EXPECT_EQ(terminal.frame().to_text().find("About this") != std::string::npos, over_message);
+  }
+  EXPECT_TRUE(log.lines.empty()) << "Ctrl-L is the toolkit's, no KeyPress sees it";
+  terminal.type(" ");  // the box is still open: Space dismisses it
+  testing_support::run_script(app);
+  EXPECT_EQ(terminal.frame().to_text().find("About this"), std::string::npos);
+}
+
 TEST(TimerPeriod, RoundsToWholeTicksAndAtLeastOne) {
   struct Case {
     int interval;

@@ -10,6 +10,7 @@ namespace ascii {
 inline constexpr int backspace = 8;
 inline constexpr int horizontal_tab = 9;
 inline constexpr int line_feed = 10;
+inline constexpr int ctrl_l = 12;  // form feed
 inline constexpr int enter = 13;
 inline constexpr int escape = 27;
 inline constexpr int del = 127;
