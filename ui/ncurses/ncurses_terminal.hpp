@@ -51,6 +51,7 @@ class NcursesTerminal final : public Terminal {
   void suspend() override;
   void resume() override;
   void beep() override;
+  void repaint() override { repaint_ = true; }
   void set_base_style(Style style) override;
 
  private:
