@@ -10,8 +10,9 @@
 
 namespace app {
 
-void add_all_forms(ui::Application& application, platform::Services& services, password::StoredPassword& stored) {
-  mainscreen::add_form1(application, services, stored);
+void add_all_forms(ui::Application& application, platform::Services& services, password::StoredPassword& stored,
+                   const mainscreen::Lockdown& lockdown) {
+  mainscreen::add_form1(application, services, stored, lockdown);
   editors::add_editbox(application, services);
   editors::add_titlebox(application, services);
   password::add_passform(application, stored);

@@ -1,13 +1,15 @@
 #pragma once
 // Every form of the system, registered by name.
 
+#include "mainscreen/lockdown.hpp"
 #include "password/stored_password.hpp"
 #include "platform/services.hpp"
 #include "ui/application.hpp"
 
 namespace app {
 
-// Makes every form known to the application.
-void add_all_forms(ui::Application& application, platform::Services& services, password::StoredPassword& stored);
+// Makes every form known to the application; the main screen keeps to the lock-down.
+void add_all_forms(ui::Application& application, platform::Services& services, password::StoredPassword& stored,
+                   const mainscreen::Lockdown& lockdown = {});
 
 }  // namespace app

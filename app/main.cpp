@@ -2,6 +2,7 @@
 // ends it with the report on standard error and status 255, always after
 // the terminal has been given back.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -9,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/forms.hpp"
 #include "config/menu_config.hpp"
 #include "mainscreen/form1.hpp"
@@ -27,21 +30,6 @@ namespace {
 
 constexpr int fatal_status = 255;
 constexpr int usage_status = 2;
-
-constexpr const char* usage_text =
-    "usage: zmenu [--help | --version]\n"
-    "\n"
-    "A full-screen menu shell. zmenu reads menu.cfg (the title box and ten menus\n"
-    "of ten entries) and menuio.dat (the password that guards the editors) from\n"
-    "the current directory, and ends by writing mrun.bat for the entry chosen;\n"
-    "zmenu-loop runs that script and starts zmenu again.\n"
-    "\n"
-    "Keys: Up, Down, Home, End move; Enter opens a menu or runs an entry; Esc goes\n"
-    "back; Tab moves between controls; Space presses a button; F10 or Alt+letter\n"
-    "opens the menu bar; F4 opens a shell; F3 leaves.\n"
-    "\n"
-    "zmenu-cfg makes, checks and changes menu.cfg and menuio.dat.\n"
-    "Manual: man zmenu, man zmenu-cfg.\n";
 
 void report(const std::string& message, const std::string& file = {}, const std::string& hint = {}) {
   if (file.empty())
@@ -74,33 +62,28 @@ void report(const platform::Error& error) {
   report(error.what(), error.file(), hint);
 }
 
-// zmenu has no settings: it takes --help and --version, and nothing else.
 // Returns the exit status when the arguments end the run before it starts.
-std::optional<int> command_line(int argc, char** argv) {
-  if (argc <= 1) return std::nullopt;
-  const std::string_view argument = argv[1];
-  if (argc == 2 && (argument == "--help" || argument == "-h")) {
-    std::fputs(usage_text, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+std::optional<int> command_line(const app::Arguments& arguments) {
+  switch (arguments.action) {
+    case app::Arguments::Action::Run: return std::nullopt;
+    case app::Arguments::Action::Help: std::fputs(app::usage_text, stdout); break;
+    case app::Arguments::Action::Version: std::printf("zmenu %s\n", ZMENU_VERSION); break;
+    case app::Arguments::Action::Refuse:
+      std::fprintf(stderr, "zmenu: %s\n", arguments.error.c_str());
+      std::fputs(app::usage_text, stderr);
+      return usage_status;
   }
-  if (argc == 2 && argument == "--version") {
-    std::printf("zmenu %s\n", ZMENU_VERSION);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  const bool known = argument == "--help" || argument == "-h" || argument == "--version";
-  std::fprintf(stderr, "zmenu: unexpected argument '%s'\n", known ? argv[2] : argv[1]);
-  std::fputs(usage_text, stderr);
-  return usage_status;
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int run(ui::SystemTerminal& terminal) {
+int run(ui::SystemTerminal& terminal, const mainscreen::Lockdown& lockdown) {
   platform::SystemClock clock;
   platform::SystemFileSystem files;
   platform::SystemCommandInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
   password::StoredPassword stored;
   ui::Application application(terminal, clock);
-  app::add_all_forms(application, services, stored);
+  app::add_all_forms(application, services, stored, lockdown);
   return application.run(mainscreen::form1_name);
 }
 
@@ -108,7 +91,9 @@ int run(ui::SystemTerminal& terminal) {
 
 int main(int argc, char** argv) {
   platform::prepare_process();
-  if (const std::optional<int> status = command_line(argc, argv)) return *status;
+  const std::vector<std::string_view> given(argv + std::min(argc, 1), argv + argc);
+  const app::Arguments arguments = app::parse_arguments(given);
+  if (const std::optional<int> status = command_line(arguments)) return *status;
 
   std::unique_ptr<ui::SystemTerminal> terminal;
   try {
@@ -124,7 +109,7 @@ int main(int argc, char** argv) {
   int status = fatal_status;
   int signal_number = 0;
   try {
-    status = run(*terminal);
+    status = run(*terminal, arguments.lockdown);
   } catch (const ui::SystemExit& exit) {
     status = exit.status;
     signal_number = exit.signal;

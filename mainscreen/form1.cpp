@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/menu_config.hpp"
 #include "config/text.hpp"
@@ -92,7 +93,7 @@ constexpr std::array banner_labels = {C::Label1, C::Label2, C::Label3};
 
 class Form1 final : public ui::Form {
  public:
-  Form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored)
+  Form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored, const Lockdown& lockdown)
       : ui::Form(app, form1_design), services_(services), stored_(stored) {
     auto& list = list_box(C::SelectMenu);
     list.on_click = [this] { SelectMenu_Click(); };
@@ -112,6 +113,14 @@ class Form1 final : public ui::Form {
     menu(M::about).on_click = [this] { this->app().show("AboutBox"); };
     menu(M::ShPull).on_click = [this] { ShPull_Click(); };
     menu(M::EPull).on_click = [this] { this->app().end(0); };
+    // A disabled item's click and shortcut never reach its handler.
+    const std::pair<M, bool> locked[] = {{M::ShPull, lockdown.shell},
+                                         {M::AddPull, lockdown.editors},
+                                         {M::EdPull, lockdown.editors},
+                                         {M::ChPass, lockdown.password},
+                                         {M::FDPull, lockdown.format}};
+    for (const auto& [item, off] : locked)
+      if (off) menu(item).set_enabled(false);
   }
 
   void on_load() override {
@@ -261,9 +270,11 @@ class Form1 final : public ui::Form {
 
 }  // namespace
 
-void add_form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored) {
-  app.add_form(form1_design,
-               [&services, &stored](ui::Application& a) { return std::make_unique<Form1>(a, services, stored); });
+void add_form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored,
+               const Lockdown& lockdown) {
+  app.add_form(form1_design, [&services, &stored, lockdown](ui::Application& a) {
+    return std::make_unique<Form1>(a, services, stored, lockdown);
+  });
 }
 
 }  // namespace mainscreen

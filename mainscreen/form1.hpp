@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "mainscreen/lockdown.hpp"
 #include "password/stored_password.hpp"
 #include "platform/services.hpp"
 #include "ui/application.hpp"
@@ -48,7 +49,9 @@ enum class Form1Menu {
   EPull
 };
 
-// Makes Form1 known to the application, by the name in its design.
-void add_form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored);
+// Makes Form1 known to the application, by the name in its design; the
+// commands the lock-down names are shown disabled on every load.
+void add_form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored,
+               const Lockdown& lockdown = {});
 
 }  // namespace mainscreen

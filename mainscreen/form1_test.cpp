@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/menu_config.hpp"
 #include "platform/error.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
+#include "ui/palette.hpp"
 
 namespace {
 
@@ -16,6 +19,7 @@ using testing_support::FormHarness;
 using ui::Key;
 
 using C = mainscreen::Form1Control;
+using M = mainscreen::Form1Menu;
 
 ui::Form& form1(FormHarness& h) { return testing_support::form(h, mainscreen::form1_name); }
 
@@ -478,3 +482,74 @@ TEST(Form1Failures, AFailedLaunchWriteIsTheFatalError) {
 }
 
 }  // namespace
+
+TEST(Form1Lockdown, EachItemShowsDisabledAndIsOffByMenuAndShortcutAlone) {
+  struct Case {
+    mainscreen::Lockdown lockdown;
+    std::vector<M> off;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{.shell = true}, {M::ShPull}},
+      {{.editors = true}, {M::AddPull, M::EdPull}},
+      {{.password = true}, {M::ChPass}},
+      {{.format = true}, {M::FDPull}},
+      {{.shell = true, .editors = true, .password = true, .format = true},
+       {M::ShPull, M::AddPull, M::EdPull, M::ChPass, M::FDPull}},
+  };
+  for (const Case& c : cases) {
+    FormHarness h(platform::FileCalls::system(), c.lockdown);
+    h.write_sample_files();
+    ASSERT_FALSE(h.start());
+    const std::string bar = menu_bar_row(h);
+    for (M item : {M::ShPull, M::AddPull, M::EdPull, M::ChPass, M::FDPull, M::about, M::EPull}) {
+      const bool off = std::find(c.off.begin(), c.off.end(), item) != c.off.end();
+      EXPECT_EQ(form1(h).menu(item).enabled(), !off) << form1(h).menu(item).name();
+      EXPECT_TRUE(form1(h).menu(item).visible());
+    }
+    // The titles stay as they are.
+    EXPECT_EQ(bar, [] {
+      FormHarness plain;
+      plain.write_sample_files();
+      (void)plain.start();
+      return menu_bar_row(plain);
+    }());
+  }
+}
+
+// Where a text (code page 850) shows on the screen; fails when it does not.
+std::pair<int, int> place_of(FormHarness& h, std::string_view text) {
+  const ui::Screen& screen = h.app.screen();
+  for (int y = 0; y < screen.height(); ++y) {
+    std::string row;
+    for (int x = 0; x < screen.width(); ++x) row += static_cast<char>(screen.at(x, y).ch);
+    if (const std::size_t at = row.find(text); at != std::string::npos) return {static_cast<int>(at), y};
+  }
+  throw std::runtime_error(std::string(text) + " is not on the screen");
+}
+
+TEST(Form1Lockdown, TurnedOffCommandsShowDisabledAndDoNothingByShortcutAcceleratorEnterOrClick) {
+  FormHarness h(platform::FileCalls::system(), {.shell = true, .editors = true, .password = true, .format = true});
+  h.write_sample_files();
+  h.terminal.key(Key::F4).alt('e').type("a").type("e").key(Key::Enter).key(Key::Escape);
+  h.terminal.alt('d').type("f").key(Key::Escape).alt('p').type("c").key(Key::Escape);
+  h.terminal.alt('x').type("s").key(Key::Escape).alt('e');
+  ASSERT_FALSE(h.start());
+  for (const char* text : {"Add/Edit Entry", "Edit Title Box"}) {
+    const auto [x, y] = place_of(h, text);
+    EXPECT_EQ(h.app.screen().at(x, y).style, ui::palette::disabled(ui::palette::field.back)) << text;
+  }
+  const auto [x, y] = place_of(h, "Add/Edit Entry");
+  h.terminal.click(x, y);
+  ASSERT_FALSE(h.resume());
+  EXPECT_TRUE(h.interpreter.runs.empty());
+  EXPECT_EQ(h.terminal.suspends(), 0);
+  ASSERT_NE(h.app.active(), nullptr);
+  EXPECT_EQ(h.app.active()->name(), "Form1");
+  for (const char* other : {"Editbox", "Titlebox", "PassForm", "Format", "Chpform"})
+    EXPECT_EQ(h.app.find(other), nullptr) << other;
+  // What stays on is untouched: About and Exit.
+  h.terminal.key(Key::Escape).alt('x').type("a");
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(h.app.active()->name(), "AboutBox");
+}

@@ -75,8 +75,11 @@ struct FormHarness {
   ui::Application app{terminal, clock};
 
   // Files replaced through the given system calls, so that a test can make them fail.
-  explicit FormHarness(platform::FileCalls calls = platform::FileCalls::system()) : files(std::move(calls)) {
-    app::add_all_forms(app, services, stored);
+  // The main screen keeps to the lock-down given.
+  explicit FormHarness(platform::FileCalls calls = platform::FileCalls::system(),
+                       const mainscreen::Lockdown& lockdown = {})
+      : files(std::move(calls)) {
+    app::add_all_forms(app, services, stored, lockdown);
   }
 
   // Writes the sample menu.cfg and a plain password file.

@@ -49,7 +49,8 @@ class ZmenuCommandLine(support.Case):
             self.assertIn(word, out)
 
     def test_other_arguments_give_the_usage_and_status_2(self):
-        for argv in (["-x"], ["menu.cfg"], ["--help", "extra"], ["--version", "--help"]):
+        for argv in (["-x"], ["menu.cfg"], ["--help", "extra"], ["--version", "--help"], ["--disable=shell,bogus"],
+                     ["--disable"]):
             with self.subTest(argv=argv):
                 status, out, err = run([support.ZMENU] + argv, self.scratch.path)
                 self.assertEqual(status, 2)

@@ -1,0 +1,58 @@
+#include "app/command_line.hpp"
+
+namespace app {
+
+const char* const usage_text =
+    "usage: zmenu [--disable=LIST]... | --help | --version\n"
+    "\n"
+    "A full-screen menu shell. zmenu reads menu.cfg (the title box and ten menus\n"
+    "of ten entries) and menuio.dat (the password that guards the editors) from\n"
+    "the current directory, and ends by writing mrun.bat for the entry chosen;\n"
+    "zmenu-loop runs that script and starts zmenu again.\n"
+    "\n"
+    "  --disable=LIST  turn off, for this run, the commands LIST names (comma-\n"
+    "                  separated): shell (Shell to DOS, F4), editors (Add/Edit\n"
+    "                  Entry, Edit Title Box), password (Change Password), format\n"
+    "                  (Format Disk), all. They are shown disabled.\n"
+    "\n"
+    "Keys: Up, Down, Home, End move; Enter opens a menu or runs an entry; Esc goes\n"
+    "back; Tab moves between controls; Space presses a button; F10 or Alt+letter\n"
+    "opens the menu bar; F4 opens a shell; F3 leaves.\n"
+    "\n"
+    "zmenu-cfg makes, checks and changes menu.cfg and menuio.dat.\n"
+    "Manual: man zmenu, man zmenu-cfg.\n";
+
+namespace {
+
+constexpr std::string_view disable_option = "--disable";
+
+Arguments refuse(std::string error) {
+  Arguments refused;
+  refused.action = Arguments::Action::Refuse;
+  refused.error = std::move(error);
+  return refused;
+}
+
+}  // namespace
+
+Arguments parse_arguments(std::span<const std::string_view> arguments) {
+  Arguments parsed;
+  for (const std::string_view argument : arguments) {
+    const bool help = argument == "--help" || argument == "-h";
+    if (help || argument == "--version") {
+      if (arguments.size() != 1) return refuse("'" + std::string(argument) + "' stands alone");
+      parsed.action = help ? Arguments::Action::Help : Arguments::Action::Version;
+      return parsed;
+    }
+    if (argument == disable_option) return refuse("--disable needs its list: --disable=LIST");
+    if (argument.starts_with(disable_option) && argument[disable_option.size()] == '=') {
+      if (const auto unknown = mainscreen::add_disabled(parsed.lockdown, argument.substr(disable_option.size() + 1)))
+        return refuse("--disable: unknown item '" + *unknown + "' (shell, editors, password, format, all)");
+      continue;
+    }
+    return refuse("unexpected argument '" + std::string(argument) + "'");
+  }
+  return parsed;
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// zmenu's command line: --help, --version, and the administrator's --disable.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "mainscreen/lockdown.hpp"
+
+namespace app {
+
+// What the arguments ask for.
+struct Arguments {
+  enum class Action { Run, Help, Version, Refuse };
+
+  Action action = Action::Run;
+  mainscreen::Lockdown lockdown;  // every --disable=LIST given, added up
+  std::string error;              // why the arguments were refused
+};
+
+// Reads the arguments after the program's name. --help and --version stand
+// alone; --disable=LIST may be given any number of times.
+Arguments parse_arguments(std::span<const std::string_view> arguments);
+
+// The text --help prints, and a refusal after its message.
+extern const char* const usage_text;
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#include "app/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Action = app::Arguments::Action;
+using mainscreen::Lockdown;
+
+app::Arguments parse(std::vector<std::string_view> arguments) { return app::parse_arguments(arguments); }
+
+TEST(CommandLine, DisableListsAddUp) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Lockdown expected;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"--disable=shell"}, {.shell = true}},
+      {{"--disable=editors,password"}, {.editors = true, .password = true}},
+      {{"--disable=format", "--disable=shell"}, {.shell = true, .format = true}},
+      {{"--disable=all"}, {.shell = true, .editors = true, .password = true, .format = true}},
+      {{"--disable=shell,all,format"}, {.shell = true, .editors = true, .password = true, .format = true}},
+  };
+  for (const Case& c : cases) {
+    const app::Arguments parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.action, Action::Run) << parsed.error;
+    EXPECT_EQ(parsed.lockdown, c.expected) << (c.arguments.empty() ? "" : c.arguments.front());
+  }
+}
+
+TEST(CommandLine, UnknownItemsAndArgumentsAreRefusedWithTheReason) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {{"--disable=shell,editor"}, "'editor'"},
+      {{"--disable=Shell"}, "'Shell'"},
+      {{"--disable="}, "''"},
+      {{"--disable=shell,"}, "''"},
+      {{"--disable"}, "--disable=LIST"},
+      {{"--disable", "shell"}, "--disable=LIST"},
+      {{"--disabled=shell"}, "'--disabled=shell'"},
+      {{"--disable=shell", "--help"}, "'--help'"},
+      {{"--version", "--help"}, "'--version'"},
+      {{"menu.cfg"}, "'menu.cfg'"},
+  };
+  for (const Case& c : cases) {
+    const app::Arguments parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.action, Action::Refuse) << c.arguments.front();
+    EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << parsed.error;
+  }
+}
+
+TEST(CommandLine, HelpAndVersionAlone) {
+  EXPECT_EQ(parse({"--help"}).action, Action::Help);
+  EXPECT_EQ(parse({"-h"}).action, Action::Help);
+  EXPECT_EQ(parse({"--version"}).action, Action::Version);
+}
+
+}  // namespace
