@@ -14,6 +14,7 @@
 
 #include "app/command_line.hpp"
 #include "app/forms.hpp"
+#include "app/system_terminal.hpp"
 #include "config/menu_config.hpp"
 #include "mainscreen/form1.hpp"
 #include "password/stored_password.hpp"
@@ -24,7 +25,6 @@
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
 #include "ui/application.hpp"
-#include "ui/system_terminal.hpp"
 
 namespace {
 
