@@ -69,11 +69,7 @@ class Editbox final : public ui::Form {
     button(C::Command6).on_click = [this] { Command6_Click(); };
     button(C::Command4).on_click = [this] { Command4_Click(); };
     button(C::Command7).on_click = [this] { Command7_Click(); };
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      auto& field = text_box(fields[i]);
-      field.on_got_focus = [&field] { field.select_all(); };
-      field.on_key_press = [this, i](int& key) { Text_KeyPress(i, key); };
-    }
+    wire_text_fields(*this, fields, {.save = [this] { Command4_Click(); }, .cancel = [this] { Command7_Click(); }});
   }
 
   void on_load() override {
@@ -100,19 +96,6 @@ class Editbox final : public ui::Form {
         Command5_Click();
       } else if (stage_ == Stage::Entry) {
         Command6_Click();
-      }
-    }
-  }
-
-  void Text_KeyPress(std::size_t field, int& key) {
-    if (refuse_quote(app(), key)) return;
-    if (key == ui::ascii::escape) {
-      Command7_Click();
-    } else if (key == ui::ascii::enter) {
-      if (field + 1 < fields.size()) {
-        text_box(fields[field + 1]).set_focus();
-      } else {
-        Command4_Click();
       }
     }
   }

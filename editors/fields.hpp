@@ -1,9 +1,13 @@
 #pragma once
-// What the two editors' forms share: the text field rule and the way out.
+// What the two editors' forms share: the text fields' keys and the way out.
 
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "ui/application.hpp"
+#include "ui/form.hpp"
 
 namespace editors {
 
@@ -13,6 +17,36 @@ inline bool refuse_quote(ui::Application& app, int& key) {
   key = 0;
   app.beep();
   return true;
+}
+
+// The two ways out of an editor's fields.
+struct FieldExits {
+  std::function<void()> save;
+  std::function<void()> cancel;
+};
+
+// Wires an editor's text fields, listed in the order Enter walks them: a
+// field selects its whole text when it gets the focus; in a field a typed
+// double quote is refused, Esc gives the edit up, and Enter moves to the next
+// field or, in the last, saves.
+template <class Id, std::size_t count>
+void wire_text_fields(ui::Form& form, const std::array<Id, count>& fields, const FieldExits& exits) {
+  for (std::size_t i = 0; i < count; ++i) {
+    ui::TextBox& field = form.text_box(fields[i]);
+    field.on_got_focus = [&field] { field.select_all(); };
+    field.on_key_press = [&form, fields, i, exits](int& key) {
+      if (refuse_quote(form.app(), key)) return;
+      if (key == ui::ascii::escape) {
+        exits.cancel();
+      } else if (key == ui::ascii::enter) {
+        if (i + 1 < count) {
+          form.text_box(fields[i + 1]).set_focus();
+        } else {
+          exits.save();
+        }
+      }
+    };
+  }
 }
 
 // Puts an editor away and brings back a freshly loaded main screen.

@@ -51,11 +51,7 @@ static_assert(fields.size() == config::title_count);
 class Titlebox final : public ui::Form {
  public:
   Titlebox(ui::Application& app, platform::Services& services) : ui::Form(app, titlebox_design), services_(services) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      auto& field = text_box(fields[i]);
-      field.on_got_focus = [&field] { field.select_all(); };
-      field.on_key_press = [this, i](int& key) { Text_KeyPress(i, key); };
-    }
+    wire_text_fields(*this, fields, {.save = [this] { Command1_Click(); }, .cancel = [this] { Command2_Click(); }});
     button(C::Command1).on_click = [this] { Command1_Click(); };
     button(C::Command2).on_click = [this] { Command2_Click(); };
   }
@@ -68,19 +64,6 @@ class Titlebox final : public ui::Form {
   }
 
  private:
-  void Text_KeyPress(std::size_t field, int& key) {
-    if (refuse_quote(app(), key)) return;
-    if (key == ui::ascii::escape) {
-      Command2_Click();
-    } else if (key == ui::ascii::enter) {
-      if (field + 1 < fields.size()) {
-        text_box(fields[field + 1]).set_focus();
-      } else {
-        Command1_Click();
-      }
-    }
-  }
-
   // The save: the lines as typed (an emptied one stays empty). Only lines
   // that differ from what was read are written, into the file as it is now,
   // so another editor's save meanwhile is kept.
