@@ -71,3 +71,12 @@ function(zmenu_layer name)
     endif()
   endif()
 endfunction()
+
+# zmenu_program_runtime(TARGET): links a program's C++ runtime in when
+# ZMENU_STATIC_CXX_RUNTIME asks (never under the sanitizers, whose runtime
+# needs the shared one).
+function(zmenu_program_runtime target)
+  if(ZMENU_STATIC_CXX_RUNTIME AND NOT ZMENU_SANITIZE AND NOT WIN32)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

@@ -2,6 +2,7 @@
 order, and memory does not grow with them."""
 
 import random
+import re
 import signal
 import time
 import unittest
@@ -12,9 +13,14 @@ from support import MAIN_SHOWN, SLOW, cfg, sample_items
 
 # Growth of the peak resident set that a flood may cause (the typed text
 # itself is 10 kB), and the peak the program keeps under in all (not in a
-# sanitizer build, whose shadow memory alone is several times that).
+# sanitizer build, whose shadow memory alone is several times that). The
+# peak is counted without the resident pages of shared libraries, which every
+# program on the machine shares: with the C++ runtime and curses as shared
+# libraries (the Debian package) they are over a mebibyte more than with
+# them linked in, for about the same memory of the program's own.
 GROWTH_LIMIT_KB = 1024
-PEAK_LIMIT_KB = 4 * 1024
+PEAK_LIMIT_KB = 2 * 1024
+SHARED_LIBRARY = re.compile(r"\.so(\.[0-9.]+)?$")
 
 
 class Flood(support.Case):
@@ -26,13 +32,26 @@ class Flood(support.Case):
     def peak(self, session):
         return session.proc_status("VmHWM")
 
-    def check_growth(self, name, before, after):
-        print("%s: VmHWM %d kB before, %d kB after (%+d kB)" % (name, before, after, after - before))
+    def shared_library_kb(self, session):
+        """The resident pages of the shared libraries the program has mapped."""
+        total, library = 0, False
+        with open("/proc/%d/smaps" % session.pid) as smaps:
+            for line in smaps:
+                fields = line.split()
+                if "-" in fields[0] and not fields[0].endswith(":"):
+                    library = len(fields) >= 6 and bool(SHARED_LIBRARY.search(fields[5]))
+                elif fields[0] == "Rss:" and library:
+                    total += int(fields[1])
+        return total
+
+    def check_growth(self, name, before, after, libraries):
+        print("%s: VmHWM %d kB before, %d kB after (%+d kB), %d kB of it shared libraries" %
+              (name, before, after, after - before, libraries))
         self.assertLess(after - before, GROWTH_LIMIT_KB * SLOW, "memory grew with the typed-ahead keys")
         if support.SANITIZED:
             print("  sanitizer build: the %d kB peak limit is checked in the normal build only" % PEAK_LIMIT_KB)
         else:
-            self.assertLess(after, PEAK_LIMIT_KB, "the peak resident set after the flood")
+            self.assertLess(after - libraries, PEAK_LIMIT_KB, "the peak resident set after the flood, less libraries")
 
     def test_text_typed_ahead_into_the_title_box_editor(self):
         rng = random.Random(11)
@@ -50,13 +69,13 @@ class Flood(support.Case):
         session.send(text.encode("ascii") + b"\r" * 5, timeout=60 * SLOW)
         session.wait_for(MAIN_SHOWN, 60 * SLOW)
         session.settle()
-        after = self.peak(session)
+        after, libraries = self.peak(session), self.shared_library_kb(session)
         self.exit_by_f3(session)
         lines = self.scratch.read("menu.cfg").split(b"\r\n")
         self.assertEqual(len(lines[0]), len(text) + 2, "keys were lost or added")
         self.assertEqual(lines[0], b'"' + text.encode("ascii") + b'"', "the saved title line is not the text typed")
         self.assertEqual(self.scratch.read("menu.cfg"), cfg([text] + sample_items()[1:]))
-        self.check_growth("10,000 characters typed ahead", before, after)
+        self.check_growth("10,000 characters typed ahead", before, after, libraries)
 
     def test_arrow_keys_typed_ahead_in_the_list(self):
         session = self.run_session()
@@ -70,13 +89,13 @@ class Flood(support.Case):
         session.wait_for(lambda screen: label10(screen) == menu7, 30 * SLOW, "Label10 to show " + menu7)
         session.settle()
         self.assertEqual(label10(session.screen), menu7)
-        after = self.peak(session)
+        after, libraries = self.peak(session), self.shared_library_kb(session)
         session.keys(ptyrun.ENTER)  # opens menu 7, so the highlight was really on row 6
         session.wait_for(menu7 + " Menu", 5 * SLOW)
         session.keys(ptyrun.ESCAPE)
         session.wait_for(" M A I N  M E N U", 5 * SLOW)
         self.exit_by_f3(session)
-        self.check_growth("5,003 arrow keys typed ahead", before, after)
+        self.check_growth("5,003 arrow keys typed ahead", before, after, libraries)
 
 
 # Keys for the random walk: everything the toolkit handles, the password
