@@ -11,12 +11,15 @@ BUILD_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libtomlplusplus-dev
 # What the installed programs run: the format screen's format runs mtools.
 RUN_PACKAGES := mtools
 TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy clang-format locales man-db \
-  g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest
+  g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest $(DEB_PACKAGES) $(DEB_TEST_PACKAGES)
+# What the Debian package's build needs besides (make deb), and what checks it.
+DEB_PACKAGES := debhelper dpkg-dev git libgtest-dev libgmock-dev
+DEB_TEST_PACKAGES := lintian
 PREFIX ?= /usr/local
 # A build has its tests when GoogleTest is there; make test installs it.
 TESTS := $(shell dpkg -s libgtest-dev >/dev/null 2>&1 && echo ON || echo OFF)
 
-.PHONY: all build deps test-deps test test-normal test-asan test-windows windows demo install fuzz-smoke fuzz lint clean
+.PHONY: all build deps test-deps test test-normal test-asan test-windows test-deb windows demo install deb fuzz-smoke fuzz lint clean
 
 all: build
 
@@ -51,7 +54,7 @@ build: deps
 # then one line that sums them up.
 # It runs the tests that change the machine too (they make users and mount a
 # tmpfs): those run only when ZMENU_TEST_SYSTEM=1 asks for them.
-SUITE := test-normal test-asan test-windows fuzz-smoke lint
+SUITE := test-normal test-asan test-windows fuzz-smoke test-deb lint
 test: export ZMENU_TEST_SYSTEM := 1
 test: test-deps
 	@bash tests/suite.sh $(SUITE)
@@ -83,6 +86,26 @@ demo: build
 install: build
 	cmake --install $(BUILD) --strip
 
+# The Debian package (debian/): $(DEB_BUILD)/zmenu_VERSION_ARCH.deb, built by
+# dpkg-buildpackage from a copy of the checkout's files (changes not yet
+# committed too), so that neither the checkout nor the folder above it is
+# written. It runs the unit tests, as a package build does, unless
+# DEB_BUILD_OPTIONS=nocheck.
+DEB_BUILD ?= build-deb
+DEB_BUILD_OPTIONS ?= parallel=$(JOBS)
+deb:
+	$(call install_missing,$(BUILD_PACKAGES) $(DEB_PACKAGES))
+	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/source
+	set -o pipefail; git ls-files -z --cached --others --exclude-standard | \
+	  tar -c -f - --null --no-recursion --ignore-failed-read -T - | tar -x -f - -C $(DEB_BUILD)/source
+	cd $(DEB_BUILD)/source && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
+
+# The package built without its tests (the suite runs them), lintian on it,
+# and what it installs.
+test-deb: test-deps
+	@$(MAKE) --no-print-directory deb DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)"
+	@bash tests/deb/package_test.sh $(DEB_BUILD)
+
 # Fuzzing needs clang: `make fuzz-smoke` runs each target for about 20 seconds
 # (CI), `make fuzz` for FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 600
@@ -105,4 +128,4 @@ lint: test-deps
 	  { grep -vE '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$$' || true; }
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD) build-fuzz

@@ -63,10 +63,11 @@ function(zmenu_layer name)
       target_link_libraries(${name}_test PRIVATE ${name} ${L_TEST_LINKS} zmenu_testing GTest::gtest_main GTest::gmock)
       target_compile_definitions(${name}_test PRIVATE ZMENU_SOURCE_DIR="${ZMENU_TEST_SOURCE_DIR}")
       # A cross build lists its tests when ctest runs (under the emulator), not while building.
+      # Label unit: what a package build runs (ctest -L unit), needing no terminal.
       if(CMAKE_CROSSCOMPILING)
-        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
       else()
-        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
       endif()
     endif()
   endif()

@@ -7,8 +7,9 @@ make=${MAKE:-make}
 logs=$(mktemp -d "${TMPDIR:-/tmp}/zmenu-suite.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 
-# What a step's log says it ran: ctest's count, the fuzz targets' ends, or
-# the lint's findings.
+# What a step's log says it ran: ctest's count, a checker's own closing
+# line ("package: 9 passed, 0 failed"), the fuzz targets' ends, or the lint's
+# findings.
 describe() {
   local log=$1 status=$2 line total failed passed findings
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
@@ -16,6 +17,11 @@ describe() {
     total=${line##* }
     failed=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
     echo "$((total - failed)) passed, $failed failed"
+    return
+  fi
+  line=$(grep -E '^[a-z]+: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    echo "${line#*: }"
     return
   fi
   passed=$(grep -cE '^fuzz_[a-z_]+: ' "$log")
