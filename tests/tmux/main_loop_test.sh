@@ -28,10 +28,12 @@ mkdir -p "$work/bin"
 cp "$source_dir/scripts/zmenu-loop" "$work/bin/zmenu-loop"
 cat > "$work/bin/zmenu" <<'FAKE'
 #!/bin/sh
-# Logs where it runs, that directory's mode, its two links, and where the
-# interpreter it is given starts and which COMSPEC that one sees.
-printf '%s|%s|%s|%s|%s\n' "$(pwd)" "$(stat -c %a .)" "$(readlink menu.cfg)" "$(readlink menuio.dat)" \
-  "$("${COMSPEC:-/bin/sh}" -c 'pwd; echo "${COMSPEC-unset}"' | paste -sd ' ')" >> "$FAKE_LOG"
+# Answers --version; else logs where it runs, that directory's mode, its two
+# links, where the interpreter it is given starts and which COMSPEC that one
+# sees, and its arguments.
+[ "${1:-}" = --version ] && { echo "zmenu 9.9"; exit 0; }
+printf '%s|%s|%s|%s|%s|%s\n' "$(pwd)" "$(stat -c %a .)" "$(readlink menu.cfg)" "$(readlink menuio.dat)" \
+  "$("${COMSPEC:-/bin/sh}" -c 'pwd; echo "${COMSPEC-unset}"' | paste -sd ' ')" "$*" >> "$FAKE_LOG"
 step=$(head -n 1 "$FAKE_PLAN")
 sed -i 1d "$FAKE_PLAN"
 tab=$(printf '\t')
@@ -56,10 +58,11 @@ esac
 FAKE
 chmod +x "$work/bin/zmenu"
 
-# run_loop CASE PLAN-LINES...: runs the loop in a fresh home, with its own
-# XDG_RUNTIME_DIR and TMPDIR, no COMSPEC and the locale $LOOP_LOCALE;
-# sets status, home, runtime, log, err.
+# run_loop CASE PLAN-LINES...: runs the loop (with the arguments $LOOP_ARGS)
+# in a fresh home, with its own XDG_RUNTIME_DIR and TMPDIR, no COMSPEC and the
+# locale $LOOP_LOCALE; sets status, home, runtime, log, err.
 LOOP_LOCALE=C.UTF-8
+LOOP_ARGS=
 run_loop() {
   local name=$1
   shift
@@ -72,7 +75,7 @@ run_loop() {
   : > "$log"
   err="$work/$name/err"
   (cd "$home" && env -u COMSPEC LC_ALL="$LOOP_LOCALE" XDG_RUNTIME_DIR="$runtime" TMPDIR="$work/$name/tmp" \
-    FAKE_PLAN="$work/$name/plan" FAKE_LOG="$log" timeout 30 sh "$work/bin/zmenu-loop" < /dev/null 2> "$err")
+    FAKE_PLAN="$work/$name/plan" FAKE_LOG="$log" timeout 30 sh "$work/bin/zmenu-loop" $LOOP_ARGS < /dev/null 2> "$err")
   status=$?
 }
 runs() { wc -l < "$log" | tr -d ' '; }
@@ -103,10 +106,10 @@ check "private: menuio.dat is the menu directory's" [ "$(field 4)" = "$home/menu
 check "private: the interpreter starts in the menu directory" [ "$(field 5)" = "$home unset" ]
 check "private: removed at the end" [ ! -e "$private" ]
 
-# An XDG_RUNTIME_DIR that others may write is not used; TMPDIR is. A COMSPEC
-# that was set is the one the interpreter's children see.
+# An XDG_RUNTIME_DIR that others may write (and not sticky) is not used;
+# TMPDIR is. A COMSPEC that was set is the one the interpreter's children see.
 mkdir -p "$work/shared/run" "$work/shared/home" "$work/shared/tmp"
-chmod 1777 "$work/shared/run"
+chmod 0777 "$work/shared/run"
 printf 'exit\n' > "$work/shared/plan"
 : > "$work/shared/log"
 (cd "$work/shared/home" && COMSPEC=/bin/sh XDG_RUNTIME_DIR="$work/shared/run" TMPDIR="$work/shared/tmp" \
@@ -127,13 +130,24 @@ check "stale: left as it was" grep -q stale-ran "$work/stale/home/mrun.bat"
 check "stale: zmenu ran once" [ "$(runs)" -eq 1 ]
 
 # A directory that does not exist: a message, and the menu again.
-run_loop missing "launch${T}C:\\GAMES${T}touch played" "launch${T} ${T} " "launch${T}${T}touch x" "exit"
+run_loop missing "launch${T}C:\\GAMES${T}touch played" "launch${T}~/nowhere${T}touch played" "exit"
 check "missing dir: status 0" [ "$status" -eq 0 ]
 check "missing dir: message" grep -q 'C:\\GAMES" does not exist' "$err"
-check "missing dir: blank entry message" grep -q '" " does not exist' "$err"
-check "missing dir: empty path message" grep -q '"" does not exist' "$err"
-check "missing dir: zmenu ran four times" [ "$(runs)" -eq 4 ]
-check "missing dir: nothing ran" [ -z "$(find "$work/missing" -name played -o -name x)" ]
+check "missing dir: ~ is HOME in the message" grep -qF "\"$HOME/nowhere\" does not exist" "$err"
+check "missing dir: zmenu ran three times" [ "$(runs)" -eq 3 ]
+check "missing dir: nothing ran" [ -z "$(find "$work/missing" -name played)" ]
+
+# Paths as users write them: empty, or the blank an empty field is saved
+# as, is the menu directory; "~" and "~/..." are taken from HOME.
+mkdir -p "$work/tilde-home/sub"
+HOME="$work/tilde-home" run_loop paths "launch${T}${T}touch empty" "launch${T} ${T}touch blank" \
+  "launch${T} ${T} " "launch${T}~${T}touch tilde" "launch${T}~/sub${T}touch tilde-sub" "exit"
+check "paths: status 0" [ "$status" -eq 0 ]
+check "paths: an empty path runs in the menu directory" [ -e "$home/empty" ]
+check "paths: a blank path runs in the menu directory" [ -e "$home/blank" ]
+check "paths: ~ is HOME" [ -e "$work/tilde-home/tilde" ]
+check "paths: ~/sub is in HOME" [ -e "$work/tilde-home/sub/tilde-sub" ]
+check "paths: no message" [ ! -s "$err" ]
 
 # Control characters in the texts reach the terminal made visible.
 run_loop escapes "launch${T}$work/no"$'\e]0;owned\a\e[2J'"${T}true" "exit"
@@ -215,12 +229,55 @@ printf 'exit\n' > "$work/path/plan"
 check "PATH: status 0" [ $? -eq 0 ]
 check "PATH: zmenu ran" [ "$(wc -l < "$work/path/log")" -eq 1 ]
 
+# The lock-down: every --disable list goes on to each start of zmenu, and
+# with the shell turned off the programs see SHELL=/bin/false. The menu
+# directory may be given; a command sshd asked for is never run.
+mkdir -p "$work/menus"
+SSH_ORIGINAL_COMMAND="touch '$work/original-ran'" LOOP_ARGS="--disable=shell,editors --disable=format $work/menus" \
+  run_loop lockdown "launch${T}.${T}echo \"\$SHELL\" > shell.txt" "exit"
+check "lock-down: status 0" [ "$status" -eq 0 ]
+check "lock-down: zmenu is given the lists" [ "$(cut -d'|' -f6 "$log" | sort -u)" = "--disable=shell,editors,format" ]
+check "lock-down: the menu directory given" [ "$(field 3)" = "$work/menus/menu.cfg" ]
+check "lock-down: programs run with SHELL=/bin/false" [ "$(cat "$work/menus/shell.txt" 2>/dev/null)" = /bin/false ]
+check "lock-down: SSH_ORIGINAL_COMMAND not run" [ ! -e "$work/original-ran" ]
+LOOP_ARGS=--disable=editors run_loop editors-only "launch${T}.${T}echo \"\$SHELL\" > shell.txt" "exit"
+check "lock-down: without shell, SHELL is the user's" [ "$(cat "$home/shell.txt" 2>/dev/null)" = "$SHELL" ]
+run_loop plain "exit"
+check "lock-down: no option, no argument for zmenu" [ -z "$(field 6)" ]
+
+# Usage errors end with status 2 before zmenu starts; --help and --version
+# with status 0 (the version is zmenu's).
+for args in --disable=bogus --disable=shell,,all --disable= --disable --frob "a b" "--help x"; do
+  LOOP_ARGS=$args run_loop usage "exit"
+  check "usage: '$args' is status 2" [ "$status" -eq 2 ]
+  check "usage: '$args' starts no zmenu" [ "$(runs)" -eq 0 ]
+  check "usage: '$args' says why" grep -q '^zmenu-loop: ' "$err"
+done
+LOOP_ARGS=--disable=shell,bogus run_loop usage "exit"
+check "usage: names the unknown item" grep -q "unknown item 'bogus'" "$err"
+help=$(sh "$work/bin/zmenu-loop" --help)
+check "help: status 0" [ $? -eq 0 ]
+check "help: the usage on standard output" grep -q -- "--disable=LIST" <<<"$help"
+check "version: zmenu's" [ "$(sh "$work/bin/zmenu-loop" --version)" = "zmenu-loop 9.9" ]
+
+# As a login shell: "-c COMMAND" runs as sh runs it, unless the shell is
+# turned off; then one line and status 1.
+out=$(cd "$work" && sh "$work/bin/zmenu-loop" -c 'echo "ran $0 $1"; exit 7' name arg 2>&1)
+check "-c: runs the command as sh -c" [ "$?/$out" = "7/ran name arg" ]
+out=$(cd "$work" && sh "$work/bin/zmenu-loop" --disable=all -c "touch '$work/c-ran'" 2>&1)
+check "-c: refused with the shell off" [ $? -eq 1 ]
+check "-c: one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
+check "-c: not run" [ ! -e "$work/c-ran" ]
+out=$(cd "$work" && sh "$work/bin/zmenu-loop" --disable=shell -c 2>&1)
+check "-c: without its command is a usage error" [ $? -eq 2 ]
+
 # On a terminal: after a failed program the loop waits, and Ctrl-C and
-# Ctrl-D go back to the menu; after a fatal error it waits for Enter before
-# it ends with zmenu's status.
+# Ctrl-D go back to the menu; after a fatal error Enter starts zmenu again,
+# Ctrl-C asks again and Ctrl-D ends the loop with zmenu's status.
 tm_init
 mkdir -p "$TM_DIR/home"
-printf '%s\n' "launch${T}.${T}exit 4" "launch${T}.${T}exit 5" "launch${T}.${T}exit 6" "fail${T}255" > "$TM_DIR/plan"
+printf '%s\n' "launch${T}.${T}exit 4" "launch${T}.${T}exit 5" "launch${T}.${T}exit 6" "fail${T}255" "fail${T}255" \
+  > "$TM_DIR/plan"
 : > "$TM_DIR/log"
 tm_start -p -e "FAKE_PLAN=$TM_DIR/plan" -e "FAKE_LOG=$TM_DIR/log" sh -c 'cd home && exec sh "$0"' "$work/bin/zmenu-loop"
 pause_for() {  # pause_for STATUS KEY NEXT: the pause after that status, left by KEY
@@ -237,13 +294,24 @@ pause_for() {  # pause_for STATUS KEY NEXT: the pause after that status, left by
 }
 pause_for 4 C-c "status 5"
 pause_for 5 C-d "status 6"
-pause_for 6 Enter "ended with status 255"
-tm_wait_for "Press Enter to end."
+pause_for 6 Enter "Press Enter to try again, Ctrl-D to end."
 sleep 0.3
-[ -e "$TM_DIR/status" ] && tm_fail "the loop ended before Enter"
+[ -e "$TM_DIR/status" ] && tm_fail "the loop ended at the fatal error"
 [ "$(wc -l < "$TM_DIR/log")" -eq 4 ] || tm_fail "zmenu ran $(wc -l < "$TM_DIR/log") times, not 4"
+zmenu_ran() { [ "$(wc -l < "$TM_DIR/log")" -eq "$1" ]; }
+prompts_shown() { [ "$(tm_capture | grep -c 'Press Enter to try again')" -ge "$1" ]; }
 tm_keys Enter
+tm_until 10 zmenu_ran 5 || tm_fail "Enter did not start zmenu again"
+tm_until 10 prompts_shown 2 || tm_fail "no second prompt"
+# (A Ctrl-C that lands before the loop reads is spent on the loop: send it again.)
+for tries in 1 2 3; do
+  tm_keys C-c
+  tm_until 3 prompts_shown 3 && break
+done
+prompts_shown 3 || tm_fail "Ctrl-C did not ask again"
+tm_keys C-d
 status=$(tm_wait_exit) || exit 1
+[ "$(wc -l < "$TM_DIR/log")" -eq 5 ] || tm_fail "Ctrl-D started zmenu again"
 check "terminal: the loop ends with zmenu's status" [ "$status" -eq 255 ]
 
 echo "$passes passed, $failures failed"

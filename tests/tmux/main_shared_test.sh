@@ -181,8 +181,8 @@ wait_for "$a" "Titlebox Editor"
 tmux_ send-keys -t "$a" -l "Changed"
 keys "$a" Enter Enter Enter Enter Enter
 wait_for "$a" "Permission denied"
-wait_for "$a" "Press Enter to end."
-keys "$a" Enter
+wait_for "$a" "Press Enter to try again, Ctrl-D to end."
+keys "$a" C-d
 tm_until 20 test -s "$shared/status-$a" || fail "the first user's loop did not end after the message"
 cmp -s "$menu/menu.cfg" "$shared/menu.cfg.before" || fail "menu.cfg changed without write access"
 

@@ -1,0 +1,299 @@
+"""zmenu-loop with the real binary on a pseudo-terminal, as a login runs it:
+a hang-up or SIGTERM ends the running program and the whole session, Ctrl-C
+and Ctrl-\\ reach the program and never the loop, a program owns the
+terminal while it runs, and the private directory is never made where
+another user could replace it."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import ptyrun
+import support
+import syslog_capture
+from support import SLOW, sample_items
+
+SOURCE = os.environ.get("ZMENU_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
+LOOP = os.path.join(SOURCE, "scripts", "zmenu-loop")
+
+
+def menu_items(entries, directory):
+    """menu.cfg items whose menu 1 runs the programs given, one an entry, in directory."""
+    items = sample_items()
+    for number, program in enumerate(entries):
+        items[6 + number] = "entry %d" % (number + 1)
+        items[16 + number] = directory
+        items[26 + number] = program
+    return items
+
+
+def session_processes(sid):
+    """Process ids of the session sid (the loop's), the loop among them while it lives."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            if os.getsid(int(name)) == sid:
+                with open("/proc/%s/stat" % name) as info:
+                    if info.read().rsplit(")", 1)[1].split()[0] != "Z":
+                        found.append(int(name))
+        except (ProcessLookupError, FileNotFoundError, PermissionError):
+            continue
+    return found
+
+
+def command_of(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            return cmdline.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+    except FileNotFoundError:
+        return ""
+
+
+def wait_until(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise ptyrun.HarnessError("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+class LoopCase(support.Case):
+    """A menu directory, a loop laid out as installed (zmenu beside it) and a
+    runtime directory of the test's own."""
+
+    def setUp(self):
+        super().setUp()
+        self.bin = tempfile.mkdtemp(prefix="zmenu-loop-bin-")
+        self.addCleanup(shutil.rmtree, self.bin, True)
+        os.chmod(self.bin, 0o755)
+        shutil.copyfile(LOOP, os.path.join(self.bin, "zmenu-loop"))
+        os.chmod(os.path.join(self.bin, "zmenu-loop"), 0o755)
+        os.symlink(support.ZMENU, os.path.join(self.bin, "zmenu"))
+        self.runtime = tempfile.mkdtemp(prefix="zmenu-loop-run-")
+        self.addCleanup(shutil.rmtree, self.runtime, True)
+        self.out = tempfile.mkdtemp(prefix="zmenu-loop-out-")
+        self.addCleanup(shutil.rmtree, self.out, True)
+        os.chmod(self.out, 0o777)
+
+    def loop(self, programs, args=(), env=None, wrap=lambda argv: argv):
+        self.scratch.standard(menu_items(programs, self.out))
+        environment = {"XDG_RUNTIME_DIR": self.runtime, "SHELL": "/bin/sh", "COMSPEC": None}
+        environment.update(env or {})
+        session = ptyrun.Session(wrap(["/bin/sh", os.path.join(self.bin, "zmenu-loop")] + list(args)),
+                                 cwd=self.scratch.path, env=environment, stderr="pty")
+        self.addCleanup(session.__exit__, None, None, None)
+        self.wait_main(session)
+        return session
+
+    def launch(self, session, entry=1):
+        session.keys(ptyrun.ENTER)
+        session.wait_for("entry 1", 5 * SLOW)
+        session.keys(*[ptyrun.DOWN] * (entry - 1), ptyrun.ENTER)
+
+    def running(self, session, word):
+        """Waits until a process of the session runs a command line holding word."""
+        wait_until(lambda: any(word in command_of(pid) for pid in session_processes(session.pid)),
+                   10 * SLOW, "the program %r to run" % word)
+
+    def zmenu_pid(self, session):
+        found = []
+
+        def zmenu_runs():
+            found[:] = [pid for pid in session_processes(session.pid)
+                        if os.path.basename(command_of(pid).split(" ")[0]) == "zmenu"]
+            return found
+
+        wait_until(zmenu_runs, 10 * SLOW, "zmenu to run")
+        return found[0]
+
+
+class HangUp(LoopCase):
+
+    def test_a_hang_up_or_sigterm_ends_the_program_and_the_session(self):
+        programs = ["sleep 30", "sleep 31; sleep 31", "tail -f /dev/null | cat"]
+        ends = [
+            ("SIGHUP", lambda session: session.kill(signal.SIGHUP), signal.SIGHUP),
+            ("SIGTERM", lambda session: session.kill(signal.SIGTERM), signal.SIGTERM),
+            ("terminal closed", lambda session: session.close_terminal(), signal.SIGHUP),
+        ]
+        for entry, program in enumerate(programs, 1):
+            for how, end, number in ends:
+                with self.subTest(program=program, end=how):
+                    session = self.loop(programs)
+                    self.launch(session, entry)
+                    self.running(session, program.split(";")[0].split("|")[0].strip())
+                    started = time.monotonic()
+                    end(session)
+                    result = session.wait(10 * SLOW)
+                    took = time.monotonic() - started
+                    self.assertEqual(result.status, 128 + number, session.describe())
+                    wait_until(lambda: not session_processes(session.pid), 2 * SLOW,
+                               "the session's processes to end: %r"
+                               % [command_of(pid) for pid in session_processes(session.pid)])
+                    self.assertLess(took, 2 * SLOW, "the loop took %.2f s to end" % took)
+                    self.assertEqual(os.listdir(self.runtime), [], "the private directory is left")
+
+    def test_a_hang_up_while_the_menu_shows_ends_zmenu_and_the_loop(self):
+        session = self.loop(["true"])
+        self.zmenu_pid(session)
+        session.kill(signal.SIGTERM)
+        self.assertEqual(session.wait(5 * SLOW).status, 143, session.describe())
+        wait_until(lambda: not session_processes(session.pid), 2 * SLOW, "the session's processes to end")
+        self.assertEqual(os.listdir(self.runtime), [])
+
+
+class TheTerminal(LoopCase):
+
+    def test_ctrl_c_and_ctrl_backslash_end_the_program_and_not_the_loop(self):
+        session = self.loop(["sleep 40"])
+        for key, number in ((b"\x03", 130), (b"\x1c", 131)):
+            with self.subTest(key=key):
+                self.launch(session)
+                self.running(session, "sleep 40")
+                session.send(key)
+                session.wait_for("program ended with status %d" % number, 5 * SLOW)
+                session.wait_for("Press Enter to go back to the menu.", 5 * SLOW)
+                session.send(ptyrun.ENTER)
+                self.wait_main(session)
+        self.exit_by_f3(session)
+
+    def test_a_program_reads_and_sets_the_terminal_and_survives_ctrl_z(self):
+        # stty and read from a process group that is not the terminal's
+        # foreground would stop the program (SIGTTOU, SIGTTIN).
+        typed = os.path.join(self.out, "typed")
+        session = self.loop(["stty -echo; printf 'word? '; read -r word; stty echo; "
+                             "echo $word > %s" % typed,
+                             "sleep 1.5; echo done-after-ctrl-z > %s" % typed])
+        self.launch(session)
+        session.wait_for("word?", 5 * SLOW)
+        session.send(b"secret-word\r")
+        self.wait_main(session)
+        with open(typed) as result:
+            self.assertEqual(result.read(), "secret-word\n")
+        self.assertNotIn("secret-word", session.screen.text(), "echo was not off")
+        # Ctrl-Z stops nothing for good: the program goes on to its end.
+        self.launch(session, 2)
+        self.running(session, "sleep 1.5")
+        session.send(b"\x1a")
+        self.wait_main(session, 10)
+        with open(typed) as result:
+            self.assertEqual(result.read(), "done-after-ctrl-z\n")
+        self.exit_by_f3(session)
+
+
+class Logging(LoopCase):
+
+    def test_the_end_of_each_program_is_logged(self):
+        reason = syslog_capture.unavailable()
+        if reason:
+            self.skipTest(reason)
+        log = syslog_capture.Syslog()
+        self.addCleanup(log.close)
+        # 0x82 is code page 850's e acute, UTF-8 c3 a9 once converted.
+        programs = ["sleep 1.2; exit 3", "true '\x1b[31m' caf\x82"]
+        session = self.loop(programs, env={"SSH_CONNECTION": "192.0.2.7 50022 192.0.2.1 22"}, wrap=log.wrap)
+        self.launch(session)
+        session.wait_for("program ended with status 3", 10 * SLOW)
+        session.send(ptyrun.ENTER)
+        self.wait_main(session)
+        self.launch(session, 2)
+        self.wait_main(session)
+        self.exit_by_f3(session)
+        records = log.records("zmenu-loop")
+        self.assertEqual([(r.facility, r.severity) for r in records], [(1, 6)] * 2, records)
+        pattern = (r"end user=root tty=pts/\d+ from=192\.0\.2\.7 status=%s seconds=%s program=%s$")
+        self.assertRegex(records[0].message, pattern % (3, "[12]", re.escape('"sleep 1.2; exit 3"')))
+        self.assertRegex(records[1].message, pattern % (0, "[01]", re.escape('"true \'^[[31m\' caf\\xc3\\xa9"')))
+        self.assertEqual({r.pid for r in records}, {session.pid})
+
+
+def ids_of_nobody():
+    import grp
+    import pwd
+    user = pwd.getpwnam("nobody")
+    for group in ("nogroup", "nobody"):
+        try:
+            return user.pw_uid, grp.getgrnam(group).gr_gid
+        except KeyError:
+            continue
+    return user.pw_uid, user.pw_gid
+
+
+# What another user does while root's menu shows: every directory named
+# zmenu.* under the place given is renamed and one of the same name made in
+# its place, with an interpreter of theirs; a parent named by "parent" is
+# replaced the same way, so that the path leads to theirs.
+TAKE_OVER = r'''
+place=$1 marker=$2 parent=$3
+evil() { mkdir -p "$1" && printf '#!/bin/sh\nid -u > %s\n' "$marker" > "$1/interpreter" && chmod 755 "$1/interpreter"; }
+if [ -n "$parent" ]; then
+  for dir in "$place"/zmenu.*; do
+    [ -d "$dir" ] || continue
+    mv "$parent" "$parent.old" && mkdir "$parent" && evil "$dir" && echo took
+  done
+else
+  for dir in "$place"/zmenu.*; do
+    [ -d "$dir" ] || continue
+    mv "$dir" "$dir.old" && evil "$dir" && echo took
+  done
+fi
+'''
+
+
+class PrivateDirectory(LoopCase):
+
+    def test_another_user_cannot_replace_root_s_private_directory(self):
+        if os.geteuid() != 0:
+            self.skipTest("another user's files need root")
+        support.skip_unless_machine_may_change(self, "giving files to the user nobody")
+        uid, gid = ids_of_nobody()
+        nobody = support.as_unprivileged()
+        base = tempfile.mkdtemp(prefix="zmenu-loop-tmp-")
+        self.addCleanup(shutil.rmtree, base, True)
+        os.chmod(base, 0o755)
+        open_dir = os.path.join(base, "open")  # 0777 without the sticky bit
+        os.mkdir(open_dir)
+        os.chmod(open_dir, 0o777)
+        theirs = os.path.join(base, "theirs")  # another user's own
+        os.mkdir(theirs)
+        os.chown(theirs, uid, gid)
+        under_open = os.path.join(open_dir, "t")  # safe itself, in a parent that is not
+        os.mkdir(under_open, 0o755)
+        marker = os.path.join(self.out, "pwned")
+        cases = [
+            ("TMPDIR mode 0777", {"TMPDIR": open_dir, "XDG_RUNTIME_DIR": None}, open_dir, ""),
+            ("TMPDIR another user's", {"TMPDIR": theirs, "XDG_RUNTIME_DIR": None}, theirs, ""),
+            ("TMPDIR's parent mode 0777", {"TMPDIR": under_open, "XDG_RUNTIME_DIR": None}, under_open, under_open),
+            ("XDG_RUNTIME_DIR's parent 0777", {"XDG_RUNTIME_DIR": under_open, "TMPDIR": None}, under_open, under_open),
+        ]
+        for name, env, place, parent in cases:
+            with self.subTest(case=name):
+                if os.path.isdir(under_open + ".old"):
+                    shutil.rmtree(under_open, True)
+                    os.rename(under_open + ".old", under_open)
+                if os.path.exists(marker):
+                    os.remove(marker)
+                session = self.loop(["true"], env=env)
+                private = os.readlink("/proc/%d/cwd" % self.zmenu_pid(session))
+                took = subprocess.run(list(nobody) + ["/bin/sh", "-c", TAKE_OVER, "sh", place, marker, parent],
+                                      capture_output=True, text=True, timeout=30)
+                # F4: the shell of the menu, then back.
+                session.send(ptyrun.F4)
+                time.sleep(0.5 * SLOW)
+                session.send(b"exit\r")
+                self.wait_main(session)
+                self.assertFalse(os.path.exists(marker), "root ran the other user's interpreter (%s)" % took.stdout)
+                self.assertFalse(private.startswith(place + "/"), "the private directory %s" % private)
+                self.assertEqual(os.stat(private).st_mode & 0o777, 0o700)
+                self.exit_by_f3(session)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,97 @@
+"""A system log of the test's own: a datagram socket that a program run
+through wrap() finds at /dev/log, in a private mount namespace (root only),
+so that the program logs as it does on a real system and nothing reaches the
+machine's own log. Standard library only."""
+
+import os
+import re
+import shutil
+import socket
+import tempfile
+
+# In the new mount namespace: the socket bound over /dev/log. Where the
+# system has no /dev/log to bind over, /dev is rebuilt on a tmpfs from binds
+# of everything it held, with an empty file to bind the socket to.
+_SETUP = r'''
+set -e
+log=$1
+shift
+if [ ! -e /dev/log ]; then
+  old=$(mktemp -d)
+  mount --rbind /dev "$old"
+  mount -t tmpfs -o mode=0755 zmenu-test-dev /dev
+  for path in "$old"/* "$old"/.[!.]*; do
+    [ -e "$path" ] || [ -L "$path" ] || continue
+    name=/dev/${path##*/}
+    if [ -L "$path" ]; then cp -P "$path" "$name"
+    elif [ -d "$path" ]; then mkdir "$name" && mount --rbind "$path" "$name"
+    else : >"$name" && mount --bind "$path" "$name"
+    fi
+  done
+  rm -f /dev/log  # a dangling link of the system's
+  : >/dev/log
+fi
+mount --bind "$log" /dev/log
+exec "$@"
+'''
+
+# RFC 3164 as syslog(3) and logger(1) send it to a local socket.
+_RECORD = re.compile(r"^<(\d+)>(?:\w{3} [ \d]\d \d\d:\d\d:\d\d )?([^\s\[:]+)(?:\[(\d+)\])?: (.*)$", re.S)
+
+FACILITIES = {"user": 1, "authpriv": 10}
+
+
+def unavailable():
+    """Why the log cannot be had here (None when it can)."""
+    if os.geteuid() != 0:
+        return "a private /dev/log needs root"
+    for tool in ("unshare", "mount"):
+        if not shutil.which(tool):
+            return "%s is not installed" % tool
+    return None
+
+
+class Record:
+    def __init__(self, priority, ident, pid, message):
+        self.facility, self.severity = divmod(priority, 8)
+        self.ident = ident
+        self.pid = int(pid) if pid else None
+        self.message = message
+
+    def __repr__(self):
+        return "<%d.%d %s[%s] %r>" % (self.facility, self.severity, self.ident, self.pid, self.message)
+
+
+class Syslog:
+    """The socket; records() gives what has arrived so far."""
+
+    def __init__(self):
+        self.directory = tempfile.mkdtemp(prefix="zmenu-syslog-")
+        os.chmod(self.directory, 0o755)
+        self.path = os.path.join(self.directory, "log")
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self.socket.bind(self.path)
+        os.chmod(self.path, 0o666)
+        self.socket.setblocking(False)
+        self.received = []
+
+    def wrap(self, argv):
+        """argv run with this log as its /dev/log."""
+        return ["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", _SETUP, "sh", self.path] + list(argv)
+
+    def records(self, ident=None):
+        while True:
+            try:
+                data = self.socket.recv(65536)
+            except BlockingIOError:
+                break
+            text = data.decode("latin-1").rstrip("\n\0")
+            match = _RECORD.match(text)
+            if match is None:
+                raise AssertionError("not a syslog record: %r" % text)
+            self.received.append(Record(int(match.group(1)), match.group(2), match.group(3), match.group(4)))
+        return [r for r in self.received if ident is None or r.ident == ident]
+
+    def close(self):
+        self.socket.close()
+        shutil.rmtree(self.directory, ignore_errors=True)
