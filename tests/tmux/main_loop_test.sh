@@ -231,15 +231,21 @@ check "PATH: zmenu ran" [ "$(wc -l < "$work/path/log")" -eq 1 ]
 
 # The lock-down: every --disable list goes on to each start of zmenu, and
 # with the shell turned off the programs see SHELL=/bin/false. The menu
-# directory may be given; a command sshd asked for is never run.
+# directory may be given.
 mkdir -p "$work/menus"
-SSH_ORIGINAL_COMMAND="touch '$work/original-ran'" LOOP_ARGS="--disable=shell,editors --disable=format $work/menus" \
+LOOP_ARGS="--disable=shell,editors --disable=format $work/menus" \
   run_loop lockdown "launch${T}.${T}echo \"\$SHELL\" > shell.txt" "exit"
 check "lock-down: status 0" [ "$status" -eq 0 ]
 check "lock-down: zmenu is given the lists" [ "$(cut -d'|' -f6 "$log" | sort -u)" = "--disable=shell,editors,format" ]
 check "lock-down: the menu directory given" [ "$(field 3)" = "$work/menus/menu.cfg" ]
 check "lock-down: programs run with SHELL=/bin/false" [ "$(cat "$work/menus/shell.txt" 2>/dev/null)" = /bin/false ]
-check "lock-down: SSH_ORIGINAL_COMMAND not run" [ ! -e "$work/original-ran" ]
+# "ssh host command" under a forced command: no terminal, and the command
+# sshd was asked for is never run.
+SSH_ORIGINAL_COMMAND="touch '$work/original-ran'" run_loop ssh-command "exit"
+check "ssh command: status 1" [ "$status" -eq 1 ]
+check "ssh command: one line" [ "$(wc -l < "$err")" -eq 1 ]
+check "ssh command: not run" [ ! -e "$work/original-ran" ]
+check "ssh command: no zmenu" [ "$(runs)" -eq 0 ]
 LOOP_ARGS=--disable=editors run_loop editors-only "launch${T}.${T}echo \"\$SHELL\" > shell.txt" "exit"
 check "lock-down: without shell, SHELL is the user's" [ "$(cat "$home/shell.txt" 2>/dev/null)" = "$SHELL" ]
 run_loop plain "exit"
