@@ -1,0 +1,304 @@
+"""zmenu-loop behind a real sshd, as zmenu-loop(1) sets it up: one user of
+a group whose ForceCommand is the loop with --disable=all, another whose
+login shell is a one-line script that adds the option. sshd runs on a free
+loopback port with a configuration of the test's own; the users are made
+and removed by the test. Status 77 when not root, when the machine may not
+be changed, or when sshd cannot start."""
+
+import os
+import pwd
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import ptyrun
+import support
+from support import MAIN_SHOWN, SLOW, sample_items
+
+SOURCE = os.environ.get("ZMENU_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
+SSHD = "/usr/sbin/sshd"
+
+
+def skip(reason):
+    print("SKIP: " + reason)
+    sys.exit(77)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def processes_of(uid):
+    found = []
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                if os.stat("/proc/" + name).st_uid == uid:
+                    found.append(int(name))
+            except FileNotFoundError:
+                continue
+    return found
+
+
+def command_of(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            return cmdline.read().split(b"\0")
+    except FileNotFoundError:
+        return []
+
+
+def wait_until(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise ptyrun.HarnessError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Server:
+    """The scratch tree, the users and sshd."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="zmenu-ssh-")
+        os.chmod(self.dir, 0o755)
+        self.users = []
+        self.group = None
+        self.sshd = None
+        suffix = os.urandom(3).hex()
+        self.group_name = "zms" + suffix
+        self.forced = "zmsf" + suffix  # in the group: ForceCommand
+        self.locked = "zmsl" + suffix  # login shell: the locked wrapper
+        self.port = free_port()
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def write(self, name, text, mode=0o644):
+        with open(self.path(name), "w") as out:
+            out.write(text)
+        os.chmod(self.path(name), mode)
+        return self.path(name)
+
+    def run(self, *argv):
+        subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+
+    def set_up(self):
+        for name in ("bin", "menu", "keys", "out"):
+            os.mkdir(self.path(name))
+            os.chmod(self.path(name), 0o755)
+        os.chmod(self.path("out"), 0o1777)
+        shutil.copyfile(support.ZMENU, self.path("bin", "zmenu"))
+        os.chmod(self.path("bin", "zmenu"), 0o755)
+        shutil.copyfile(os.path.join(SOURCE, "scripts", "zmenu-loop"), self.path("bin", "zmenu-loop"))
+        os.chmod(self.path("bin", "zmenu-loop"), 0o755)
+        # The wrapper of the manual: the login shell line cannot carry options.
+        self.write("bin/zmenu-locked", '#!/bin/sh\nexec %s --disable=all "$@" %s\n'
+                   % (self.path("bin", "zmenu-loop"), self.path("menu")), 0o755)
+        items = sample_items()
+        items[5], items[6], items[7] = "Tools", "Who", "Wait"
+        items[16] = items[17] = self.path("out")
+        items[26] = "id -un > who.txt"
+        items[27] = "exec sleep 300"
+        with open(self.path("menu", "menu.cfg"), "wb") as out:
+            out.write(support.cfg(items))
+        self.write("menu/menuio.dat", "secret\r\n")
+        self.run("ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", self.path("host_key"))
+        self.run("ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", self.path("client_key"))
+        self.run("groupadd", self.group_name)
+        self.group = self.group_name
+        for user, shell, extra in ((self.forced, "/bin/sh", ["-G", self.group_name]),
+                                   (self.locked, self.path("bin", "zmenu-locked"), [])):
+            home = self.path("home-" + user)
+            self.run("useradd", "-M", "-N", "-d", home, "-s", shell, *extra, user)
+            self.users.append(user)
+            self.run("usermod", "-p", "*", user)  # no password, and not locked
+            os.mkdir(home)
+            entry = pwd.getpwnam(user)
+            os.chown(home, entry.pw_uid, entry.pw_gid)
+            shutil.copyfile(self.path("client_key.pub"), self.path("keys", user))
+            os.chmod(self.path("keys", user), 0o644)
+        self.write("sshd_config", "\n".join([
+            "Port %d" % self.port,
+            "ListenAddress 127.0.0.1",
+            "HostKey " + self.path("host_key"),
+            "PidFile " + self.path("sshd.pid"),
+            "AuthorizedKeysFile %s/%%u" % self.path("keys"),
+            "StrictModes no",
+            "UsePAM no",
+            "PasswordAuthentication no",
+            "KbdInteractiveAuthentication no",
+            "Subsystem sftp internal-sftp",
+            "ClientAliveInterval 60",
+            "ClientAliveCountMax 3",
+            "Match Group " + self.group_name,
+            "    ForceCommand %s --disable=all %s" % (self.path("bin", "zmenu-loop"), self.path("menu")),
+            "    AllowTcpForwarding no",
+            "    AllowAgentForwarding no",
+            "    X11Forwarding no",
+            "    PermitTunnel no",
+            ""]))
+        os.makedirs("/run/sshd", exist_ok=True)
+        self.sshd = subprocess.Popen([SSHD, "-D", "-e", "-f", self.path("sshd_config")],
+                                     stdout=subprocess.DEVNULL, stderr=open(self.path("sshd.log"), "wb"))
+        deadline = time.monotonic() + 10
+        while True:
+            if self.sshd.poll() is not None:
+                return "sshd did not start: " + open(self.path("sshd.log")).read()
+            try:
+                socket.create_connection(("127.0.0.1", self.port), 1).close()
+                return None
+            except OSError:
+                if time.monotonic() > deadline:
+                    return "sshd does not answer on port %d" % self.port
+                time.sleep(0.05)
+
+    def client(self, program="ssh"):
+        options = ["-F", "none", "-i", self.path("client_key"), "-o", "UserKnownHostsFile=/dev/null",
+                   "-o", "StrictHostKeyChecking=no", "-o", "LogLevel=ERROR", "-o", "BatchMode=yes"]
+        return [program] + options + (["-p"] if program == "ssh" else ["-P"]) + [str(self.port)]
+
+    def tear_down(self):
+        if self.sshd is not None:
+            self.sshd.terminate()
+            self.sshd.wait(10)
+        for user in self.users:
+            uid = pwd.getpwnam(user).pw_uid
+            for pid in processes_of(uid):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            subprocess.run(["userdel", user], check=False, stderr=subprocess.DEVNULL)
+        if self.group:
+            subprocess.run(["groupdel", self.group], check=False, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+SERVER = None
+
+
+def run_client(argv, stdin=b""):
+    done = subprocess.run(argv, input=stdin, capture_output=True, timeout=60 * SLOW)
+    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+
+
+class ForcedCommand(unittest.TestCase):
+    """A user of the group: sshd forces the loop, locked down."""
+
+    def setUp(self):
+        self.user = SERVER.forced
+        self.at = self.user + "@127.0.0.1"
+
+    def test_a_command_is_refused_in_one_line_and_never_run(self):
+        marker = SERVER.path("out", "ran")
+        status, out, err = run_client(SERVER.client() + [self.at, "touch " + marker])
+        self.assertEqual(status, 1, err)
+        self.assertEqual(out, "")
+        self.assertEqual(err.splitlines(), ["zmenu-loop: this login runs the menu only, not commands "
+                                            "(the menu needs a terminal: ssh -t)"])
+        self.assertFalse(os.path.exists(marker))
+
+    def test_scp_and_sftp_fail(self):
+        source = SERVER.write("out/upload.txt", "data\n")
+        target = SERVER.path("out", "copied.txt")
+        for name, argv, stdin in (
+                ("scp", SERVER.client("scp") + [source, self.at + ":" + target], b""),
+                ("scp -O", SERVER.client("scp") + ["-O", source, self.at + ":" + target], b""),
+                ("sftp", SERVER.client("sftp") + ["-b", "-", self.at], ("put %s %s\n" % (source, target)).encode())):
+            with self.subTest(client=name):
+                status, _, err = run_client(argv, stdin)
+                self.assertNotEqual(status, 0, err)
+                self.assertFalse(os.path.exists(target))
+
+    def login(self):
+        session = ptyrun.Session(SERVER.client() + ["-tt", self.at], cwd=SERVER.dir, env={"SSH_AUTH_SOCK": None})
+        self.addCleanup(session.__exit__, None, None, None)
+        session.wait_for(MAIN_SHOWN, 20 * SLOW)
+        return session
+
+    def zmenu_arguments(self):
+        uid = pwd.getpwnam(self.user).pw_uid
+        found = [command_of(pid) for pid in processes_of(uid)]
+        return [argv[1:] for argv in found if argv and argv[0].endswith(b"/zmenu")]
+
+    def test_the_menu_runs_locked_down_and_a_dropped_connection_ends_it_all(self):
+        session = self.login()
+        self.assertEqual(self.zmenu_arguments(), [[b"--disable=all", b""]])
+        session.keys(ptyrun.F4)  # the shell is turned off: nothing happens
+        session.keys(ptyrun.ENTER)
+        session.wait_for("Who", 5 * SLOW)
+        session.keys(ptyrun.ENTER)
+        session.wait_for(MAIN_SHOWN, 10 * SLOW)
+        with open(SERVER.path("out", "who.txt")) as who:
+            self.assertEqual(who.read(), self.user + "\n")
+        # A program runs; the client dies without a word.
+        session.keys(ptyrun.ENTER)
+        session.wait_for("Wait", 5 * SLOW)
+        session.keys(ptyrun.DOWN, ptyrun.ENTER)
+        uid = pwd.getpwnam(self.user).pw_uid
+        wait_until(lambda: any(command_of(pid)[:1] == [b"sleep"] for pid in processes_of(uid)), 10 * SLOW,
+                   "the program to run")
+        session.kill(signal.SIGKILL)
+        session.wait(5)
+        wait_until(lambda: not processes_of(uid), 10 * SLOW,
+                   "the user's processes to end: %r" % [command_of(pid) for pid in processes_of(uid)])
+        self.assertEqual([name for name in os.listdir("/tmp")
+                          if name.startswith("zmenu.") and os.stat("/tmp/" + name).st_uid == uid], [])
+
+    def test_exit_ends_the_connection(self):
+        session = self.login()
+        session.send(ptyrun.F3)
+        self.assertEqual(session.wait(10 * SLOW).status, 0, session.describe())
+
+
+class LockedLoginShell(unittest.TestCase):
+    """A user whose login shell is the wrapper."""
+
+    def test_a_command_is_refused_and_internal_sftp_is_not(self):
+        at = SERVER.locked + "@127.0.0.1"
+        marker = SERVER.path("out", "ran-locked")
+        status, out, err = run_client(SERVER.client() + [at, "touch " + marker])
+        self.assertEqual((status, out), (1, ""), err)
+        self.assertEqual(err.splitlines(), ["zmenu-loop: commands are turned off for this login; "
+                                            "log in without one for the menu"])
+        self.assertFalse(os.path.exists(marker))
+        # sshd's internal sftp server starts no shell: the manual says so.
+        status, out, err = run_client(SERVER.client("sftp") + ["-b", "-", at], b"pwd\n")
+        self.assertEqual(status, 0, err)
+        self.assertIn(SERVER.path("home-" + SERVER.locked), out)
+
+
+def main():
+    if os.geteuid() != 0:
+        skip("making users and starting sshd needs root")
+    gate = subprocess.run(["sh", support.MACHINE_GATE, "making users and starting sshd"],
+                          stdout=subprocess.PIPE, text=True, check=False)
+    if gate.returncode != 0:
+        print(gate.stdout.strip())
+        sys.exit(77)
+    for tool in (SSHD, "ssh", "scp", "sftp", "ssh-keygen", "useradd"):
+        if not shutil.which(tool):
+            skip("%s is not installed (make test installs openssh-server)" % tool)
+    global SERVER
+    SERVER = Server()
+    try:
+        problem = SERVER.set_up()
+        if problem:
+            SERVER.tear_down()
+            skip(problem)
+        program = unittest.main(verbosity=2, exit=False)
+    finally:
+        SERVER.tear_down()
+    sys.exit(0 if program.result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
