@@ -2,8 +2,15 @@
 
 namespace app {
 
+// Where the manual is: Windows has no man pages, its release a README.
+#ifdef _WIN32
+#define ZMENU_MANUAL "Manual: README.txt, beside zmenu.exe in the release.\n"
+#else
+#define ZMENU_MANUAL "Manual: man zmenu, man zmenu-cfg.\n"
+#endif
+
 const char* const usage_text =
-    "usage: zmenu [--disable=LIST]... | --help | --version\n"
+    "usage: zmenu [--disable=LIST]... [--launch-script=FILE] | --help | --version\n"
     "\n"
     "A full-screen menu shell. zmenu reads menu.cfg (the title box and ten menus\n"
     "of ten entries) and menuio.dat (the password that guards the editors) from\n"
@@ -14,17 +21,19 @@ const char* const usage_text =
     "                  separated): shell (Shell to DOS, F4), editors (Add/Edit\n"
     "                  Entry, Edit Title Box), password (Change Password), format\n"
     "                  (Format Disk), all. They are shown disabled.\n"
+    "  --launch-script=FILE  write the launch script to FILE, not to mrun.bat in\n"
+    "                  the current directory (the outer loop's private one).\n"
     "\n"
     "Keys: Up, Down, Home, End move; Enter opens a menu or runs an entry; Esc goes\n"
     "back; Tab moves between controls; Space presses a button; F10 or Alt+letter\n"
     "opens the menu bar; F4 opens a shell; F3 leaves.\n"
     "\n"
-    "zmenu-cfg makes, checks and changes menu.cfg and menuio.dat.\n"
-    "Manual: man zmenu, man zmenu-cfg.\n";
+    "zmenu-cfg makes, checks and changes menu.cfg and menuio.dat.\n" ZMENU_MANUAL;
 
 namespace {
 
 constexpr std::string_view disable_option = "--disable";
+constexpr std::string_view launch_script_option = "--launch-script=";
 
 Arguments refuse(std::string error) {
   Arguments refused;
@@ -48,6 +57,12 @@ Arguments parse_arguments(std::span<const std::string_view> arguments) {
     if (argument.starts_with(disable_option) && argument[disable_option.size()] == '=') {
       if (const auto unknown = mainscreen::add_disabled(parsed.lockdown, argument.substr(disable_option.size() + 1)))
         return refuse("--disable: unknown item '" + *unknown + "' (shell, editors, password, format, all)");
+      continue;
+    }
+    if (argument.starts_with(launch_script_option)) {
+      if (argument.size() == launch_script_option.size())
+        return refuse("--launch-script needs its file: --launch-script=FILE");
+      parsed.launch_script = std::string(argument.substr(launch_script_option.size()));
       continue;
     }
     return refuse("unexpected argument '" + std::string(argument) + "'");

@@ -1,10 +1,12 @@
 #pragma once
-// zmenu's command line: --help, --version, and the administrator's --disable.
+// zmenu's command line: --help, --version, the administrator's --disable and
+// the outer loop's --launch-script.
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "mainscreen/launch.hpp"
 #include "mainscreen/lockdown.hpp"
 
 namespace app {
@@ -14,12 +16,14 @@ struct Arguments {
   enum class Action { Run, Help, Version, Refuse };
 
   Action action = Action::Run;
-  mainscreen::Lockdown lockdown;  // every --disable=LIST given, added up
-  std::string error;              // why the arguments were refused
+  mainscreen::Lockdown lockdown;                             // every --disable=LIST given, added up
+  std::string launch_script = mainscreen::launch_file_name;  // where a launch writes its script
+  std::string error;                                         // why the arguments were refused
 };
 
 // Reads the arguments after the program's name. --help and --version stand
-// alone; --disable=LIST may be given any number of times.
+// alone; --disable=LIST may be given any number of times, --launch-script=FILE
+// names the launch script (the last one given counts).
 Arguments parse_arguments(std::span<const std::string_view> arguments);
 
 // The text --help prints, and a refusal after its message.

@@ -48,12 +48,22 @@ TEST(CommandLine, UnknownItemsAndArgumentsAreRefusedWithTheReason) {
       {{"--disable=shell", "--help"}, "'--help'"},
       {{"--version", "--help"}, "'--version'"},
       {{"menu.cfg"}, "'menu.cfg'"},
+      {{"--launch-script="}, "--launch-script=FILE"},
+      {{"--launch-script"}, "'--launch-script'"},
   };
   for (const Case& c : cases) {
     const app::Arguments parsed = parse(c.arguments);
     EXPECT_EQ(parsed.action, Action::Refuse) << c.arguments.front();
     EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << parsed.error;
   }
+}
+
+TEST(CommandLine, TheLaunchScriptIsMrunBatUnlessTheLoopNamesAnother) {
+  EXPECT_EQ(parse({}).launch_script, "mrun.bat");
+  const app::Arguments parsed = parse({"--disable=shell", "--launch-script=C:\\Temp\\zmenu-1\\mrun.bat"});
+  EXPECT_EQ(parsed.action, Action::Run) << parsed.error;
+  EXPECT_EQ(parsed.launch_script, "C:\\Temp\\zmenu-1\\mrun.bat");
+  EXPECT_EQ(parsed.lockdown, (Lockdown{.shell = true}));
 }
 
 TEST(CommandLine, HelpAndVersionAlone) {

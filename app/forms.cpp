@@ -1,5 +1,7 @@
 #include "app/forms.hpp"
 
+#include <utility>
+
 #include "editors/editbox.hpp"
 #include "editors/titlebox.hpp"
 #include "mainscreen/form1.hpp"
@@ -11,8 +13,8 @@
 namespace app {
 
 void add_all_forms(ui::Application& application, platform::Services& services, password::StoredPassword& stored,
-                   const mainscreen::Lockdown& lockdown) {
-  mainscreen::add_form1(application, services, stored, lockdown);
+                   const mainscreen::Lockdown& lockdown, std::string launch_script_path) {
+  mainscreen::add_form1(application, services, stored, lockdown, std::move(launch_script_path));
   editors::add_editbox(application, services);
   editors::add_titlebox(application, services);
   password::add_passform(application, stored);

@@ -1,6 +1,9 @@
 #pragma once
 // Every form of the system, registered by name.
 
+#include <string>
+
+#include "mainscreen/launch.hpp"
 #include "mainscreen/lockdown.hpp"
 #include "password/stored_password.hpp"
 #include "platform/services.hpp"
@@ -8,8 +11,10 @@
 
 namespace app {
 
-// Makes every form known to the application; the main screen keeps to the lock-down.
+// Makes every form known to the application; the main screen keeps to the
+// lock-down, and a launch writes its script to launch_script_path.
 void add_all_forms(ui::Application& application, platform::Services& services, password::StoredPassword& stored,
-                   const mainscreen::Lockdown& lockdown = {});
+                   const mainscreen::Lockdown& lockdown = {},
+                   std::string launch_script_path = mainscreen::launch_file_name);
 
 }  // namespace app

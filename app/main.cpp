@@ -76,14 +76,14 @@ std::optional<int> command_line(const app::Arguments& arguments) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int run(ui::SystemTerminal& terminal, const mainscreen::Lockdown& lockdown) {
+int run(ui::SystemTerminal& terminal, const app::Arguments& arguments) {
   platform::SystemClock clock;
   platform::SystemFileSystem files;
   platform::SystemCommandInterpreter interpreter;
   platform::Services services{files, clock, interpreter};
   password::StoredPassword stored;
   ui::Application application(terminal, clock);
-  app::add_all_forms(application, services, stored, lockdown);
+  app::add_all_forms(application, services, stored, arguments.lockdown, arguments.launch_script);
   return application.run(mainscreen::form1_name);
 }
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   int status = fatal_status;
   int signal_number = 0;
   try {
-    status = run(*terminal, arguments.lockdown);
+    status = run(*terminal, arguments);
   } catch (const ui::SystemExit& exit) {
     status = exit.status;
     signal_number = exit.signal;

@@ -93,8 +93,12 @@ constexpr std::array banner_labels = {C::Label1, C::Label2, C::Label3};
 
 class Form1 final : public ui::Form {
  public:
-  Form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored, const Lockdown& lockdown)
-      : ui::Form(app, form1_design), services_(services), stored_(stored) {
+  Form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored, const Lockdown& lockdown,
+        std::string launch_script_path)
+      : ui::Form(app, form1_design),
+        services_(services),
+        stored_(stored),
+        launch_script_path_(std::move(launch_script_path)) {
     auto& list = list_box(C::SelectMenu);
     list.on_click = [this] { SelectMenu_Click(); };
     list.on_got_focus = [this] { SelectMenu_GotFocus(); };
@@ -254,15 +258,21 @@ class Form1 final : public ui::Form {
     const int row = list.list_index();
     if (level_ == top_level || row < 0) return;  // no entry to launch
     const config::Entry& entry = config_.entry(level_, row + 1);
+    const std::size_t longest = services_.interpreter.longest_launch_line();
+    if (longest_launch_line(entry.path, entry.program) > longest) {
+      app().message_box("This entry is too long to run: lines of at most " + std::to_string(longest) + " characters.");
+      return;
+    }
     list.clear();
     label(C::Label10).set_caption("");
     // The outer loop runs the script as this user: it is only ever theirs.
-    services_.files.replace(launch_file_name, launch_script(entry.path, entry.program), platform::Keep::Nothing);
+    services_.files.replace(launch_script_path_, launch_script(entry.path, entry.program), platform::Keep::Nothing);
     app().end(0);
   }
 
   platform::Services& services_;
   password::StoredPassword& stored_;
+  std::string launch_script_path_;
   config::MenuConfig config_;
   int level_ = top_level;
   std::string time_pattern_;
@@ -271,9 +281,9 @@ class Form1 final : public ui::Form {
 }  // namespace
 
 void add_form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored,
-               const Lockdown& lockdown) {
-  app.add_form(form1_design, [&services, &stored, lockdown](ui::Application& a) {
-    return std::make_unique<Form1>(a, services, stored, lockdown);
+               const Lockdown& lockdown, std::string launch_script_path) {
+  app.add_form(form1_design, [&services, &stored, lockdown, path = std::move(launch_script_path)](ui::Application& a) {
+    return std::make_unique<Form1>(a, services, stored, lockdown, path);
   });
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The form Form1: the main screen.
 
+#include <string>
 #include <string_view>
 
+#include "mainscreen/launch.hpp"
 #include "mainscreen/lockdown.hpp"
 #include "password/stored_password.hpp"
 #include "platform/services.hpp"
@@ -50,8 +52,9 @@ enum class Form1Menu {
 };
 
 // Makes Form1 known to the application, by the name in its design; the
-// commands the lock-down names are shown disabled on every load.
+// commands the lock-down names are shown disabled on every load. A launch
+// writes its script to launch_script_path.
 void add_form1(ui::Application& app, platform::Services& services, password::StoredPassword& stored,
-               const Lockdown& lockdown = {});
+               const Lockdown& lockdown = {}, std::string launch_script_path = launch_file_name);
 
 }  // namespace mainscreen

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/menu_config.hpp"
+#include "mainscreen/launch.hpp"
 #include "platform/error.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
@@ -254,6 +255,59 @@ TEST(Form1Launch, SelectButtonLaunchesButEnterOnAButtonDoesNothing) {
   h.terminal.type(" ");
   EXPECT_EQ(h.resume(), 0);
   EXPECT_EQ(h.dir.read("mrun.bat"), script("C:", "C:\\M2\\E3", "PROG2_3.EXE"));
+}
+
+TEST(Form1Launch, TheScriptGoesWhereTheLoopAsksNotIntoTheMenuDirectory) {
+  testing_support::ScratchDir private_dir;
+  const std::string launch_path = (private_dir.path() / "mrun.bat").string();
+  FormHarness h(platform::FileCalls::system(), {}, launch_path);
+  h.write_sample_files();
+  h.dir.write("mrun.bat", "planted\r\n");  // someone else's, left alone
+  h.terminal.key(Key::Enter).key(Key::Enter);
+  EXPECT_EQ(h.start(), 0);
+  EXPECT_EQ(testing_support::read_bytes(launch_path), script("C:", "C:\\M1\\E1", "PROG1_1.EXE"));
+  EXPECT_EQ(h.dir.read("mrun.bat"), "planted\r\n");
+}
+
+// The outer loop's interpreter takes lines up to a length: a longer one is
+// refused at the launch, with the menu left as it was.
+TEST(Form1Launch, ALineLongerThanTheInterpreterTakesIsRefusedAndNothingIsWritten) {
+  constexpr std::size_t longest = 40;
+  struct Case {
+    const char* what;
+    std::size_t path_length, program_length;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"cd line just fits", longest - 3, 5, true},
+      {"cd line one too long", longest - 2, 5, false},
+      {"program just fits", 4, longest, true},
+      {"program one too long", 4, longest + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormHarness h;
+    h.interpreter.longest_line = longest;
+    config::MenuConfig cfg = testing_support::sample_config();
+    cfg.entry(1, 2).path = std::string(c.path_length, 'p');
+    cfg.entry(1, 2).program = std::string(c.program_length, 'x');
+    h.dir.write(config::file_name, config::serialise(cfg));
+    h.dir.write(password::file_name, testing_support::sample_password_line);
+    h.terminal.key(Key::Enter).key(Key::Down).key(Key::Enter);
+    if (c.runs) {
+      EXPECT_EQ(h.start(), 0);
+      EXPECT_EQ(h.dir.read("mrun.bat"), mainscreen::launch_script(cfg.entry(1, 2).path, cfg.entry(1, 2).program));
+      continue;
+    }
+    ASSERT_FALSE(h.start());
+    EXPECT_NE(h.screen_text().find("too long to run: lines of at most 40 characters."), std::string::npos)
+        << h.screen_text();
+    h.terminal.key(Key::Enter);
+    ASSERT_FALSE(h.resume());
+    EXPECT_FALSE(h.dir.exists("mrun.bat"));
+    EXPECT_EQ(rows(h)[1], "Entry 1.2");  // still the menu's entries
+    EXPECT_EQ(select_menu(h).list_index(), 1);
+  }
 }
 
 TEST(Form1Levels, EscapeAndMainMenuReturnToTheTopLevelWhereEnterOpensAndNeverLaunches) {

@@ -1,6 +1,7 @@
 #pragma once
 // The launch script that the outer loop carries out.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,7 @@ inline constexpr const char* launch_file_name = "mrun.bat";
 // The four CR LF lines of the script: "@ECHO OFF", the drive (the path's
 // first two characters), "cd " and the path, the program file; texts unchanged.
 std::string launch_script(std::string_view path, std::string_view program);
+// The length of the script's longest line, its line end left out.
+std::size_t longest_launch_line(std::string_view path, std::string_view program);
 
 }  // namespace mainscreen

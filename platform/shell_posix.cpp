@@ -57,6 +57,10 @@ void SystemCommandInterpreter::run_interactive() { run({program()}); }
 
 void SystemCommandInterpreter::run_command(const std::string& line) { run({program(), "-c", line}); }
 
+// The loop runs the program line as one argument of sh -c, and Linux takes
+// no single argument of more than 32 pages (MAX_ARG_STRLEN, its NUL included).
+std::size_t SystemCommandInterpreter::longest_launch_line() const { return 32 * 4096 - 1; }
+
 namespace {
 
 void run(const std::vector<std::string>& arguments) {

@@ -75,11 +75,13 @@ struct FormHarness {
   ui::Application app{terminal, clock};
 
   // Files replaced through the given system calls, so that a test can make them fail.
-  // The main screen keeps to the lock-down given.
+  // The main screen keeps to the lock-down given; a launch writes its script
+  // to launch_script_path.
   explicit FormHarness(platform::FileCalls calls = platform::FileCalls::system(),
-                       const mainscreen::Lockdown& lockdown = {})
+                       const mainscreen::Lockdown& lockdown = {},
+                       std::string launch_script_path = mainscreen::launch_file_name)
       : files(std::move(calls)) {
-    app::add_all_forms(app, services, stored, lockdown);
+    app::add_all_forms(app, services, stored, lockdown, std::move(launch_script_path));
   }
 
   // Writes the sample menu.cfg and a plain password file.

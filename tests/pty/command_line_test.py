@@ -50,7 +50,7 @@ class ZmenuCommandLine(support.Case):
 
     def test_other_arguments_give_the_usage_and_status_2(self):
         for argv in (["-x"], ["menu.cfg"], ["--help", "extra"], ["--version", "--help"], ["--disable=shell,bogus"],
-                     ["--disable"]):
+                     ["--disable"], ["--launch-script="]):
             with self.subTest(argv=argv):
                 status, out, err = run([support.ZMENU] + argv, self.scratch.path)
                 self.assertEqual(status, 2)
