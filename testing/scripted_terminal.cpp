@@ -51,9 +51,10 @@ std::optional<ui::Event> ScriptedTerminal::wait_event(int timeout_ms) {
   }
   Wait& wait = std::get<Wait>(script_.front());
   if (timeout_ms < 0 || timeout_ms >= wait.ms) {
-    clock_.advance(wait.ms);
-    script_.pop_front();
-    if (timeout_ms == wait.ms) wake_ups_.push_back(clock_.monotonic_ms());
+    const int waited = wait.ms;
+    script_.pop_front();  // wait is gone from here on
+    clock_.advance(waited);
+    if (timeout_ms == waited) wake_ups_.push_back(clock_.monotonic_ms());
   } else {
     clock_.advance(timeout_ms);
     wait.ms -= timeout_ms;
