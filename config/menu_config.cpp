@@ -1,6 +1,5 @@
 #include "config/menu_config.hpp"
 
-#include <stdexcept>
 #include <utility>
 
 #include "config/item_reader.hpp"
@@ -55,7 +54,7 @@ bool storable(char c) { return c != '"' && c != '\x1a' && c != '\0'; }
 }  // namespace
 
 ItemPlace item_place(int item) {
-  if (item < 1 || item > item_count) throw std::out_of_range("item_place: no item " + std::to_string(item));
+  if (item < 1 || item > item_count) throw platform::ProgramFault("no item " + std::to_string(item) + " in menu.cfg");
   ItemPlace found;
   int n = 0;
   for_each_place([&](const ItemPlace& place) {
@@ -85,7 +84,7 @@ const std::string& text_at(const MenuConfig& config, const ItemPlace& place) {
     case Field::entry_path: return config.entry(place.number, place.entry).path;
     case Field::entry_program: return config.entry(place.number, place.entry).program;
   }
-  throw std::out_of_range("text_at: no such field");
+  throw platform::ProgramFault("a field menu.cfg does not have");
 }
 
 std::string& text_at(MenuConfig& config, const ItemPlace& place) {

@@ -74,7 +74,7 @@ TEST(MenuConfigFile, EachItemHasItsPlace) {
   EXPECT_EQ(config::describe(config::item_place(37)), "menu 2 name");
   EXPECT_EQ(config::describe(config::item_place(17)), "menu 1 entry 1 path");
   EXPECT_EQ(config::describe(config::item_place(315)), "menu 10 entry 10 program");
-  EXPECT_THROW(config::item_place(316), std::out_of_range);
+  EXPECT_THROW(config::item_place(316), platform::ProgramFault);
 }
 
 TEST(MenuConfigFile, WrittenFileReadsBackEqual) {

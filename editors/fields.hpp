@@ -6,13 +6,13 @@
 #include <functional>
 #include <string_view>
 
-#include "ui/application.hpp"
 #include "ui/form.hpp"
+#include "ui/host.hpp"
 
 namespace editors {
 
 // Refuses a typed double quote with a beep (menu.cfg cannot store one); true when refused.
-inline bool refuse_quote(ui::Application& app, int& key) {
+inline bool refuse_quote(ui::Host& app, int& key) {
   if (key != '"') return false;
   key = 0;
   app.beep();
@@ -50,7 +50,7 @@ void wire_text_fields(ui::Form& form, const std::array<Id, count>& fields, const
 }
 
 // Puts an editor away and brings back a freshly loaded main screen.
-inline void close_to_main_screen(ui::Application& app, std::string_view editor) {
+inline void close_to_main_screen(ui::Host& app, std::string_view editor) {
   app.unload(editor);
   app.show(app.start_form());
 }

@@ -2,8 +2,9 @@
 // waits decoded from the input, starting at the main screen with valid files.
 //
 // An end by the script running out, by Exit or a launch (ui::SystemExit), or
-// by the fatal error (platform::Error) is normal; anything else escaping the
-// loop, a sanitizer report or a hang is a finding. After every run the files
+// by the fatal error (platform::Error) is normal; a fault of the program
+// (platform::ProgramFault), anything else escaping the loop, a sanitizer
+// report or a hang is a finding. After every run the files
 // must still be whole: menu.cfg loads and reads back to the same bytes,
 // menuio.dat loads, mrun.bat is a whole script, and no temporary file is left.
 //
@@ -359,6 +360,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (status) require(*status == 0, "ended with status " + std::to_string(*status));
     } catch (const ui::SystemExit& exit) {
       require(exit.signal == 15 && exit.status == 128 + 15, "an end by status " + std::to_string(exit.status));
+    } catch (const platform::ProgramFault& fault) {
+      finding(std::string("a fault of the program: ") + fault.what() + ", " + fault.detail());
     } catch (const platform::Error& error) {
       if (strict() && faults.struck == 0)
         finding(std::string("fatal error without a file fault: ") + error.what() + " (" + error.file() + ")");

@@ -22,6 +22,22 @@ class Error : public std::runtime_error {
   std::string hint_;
 };
 
+// A fault of the program itself (a bug of ours, not a file's or the
+// system's), reported as every run-time error is: the fatal report and
+// status 255. message is the system's own ("Illegal function call", or
+// "Invalid property value" for a list row that is not there); detail says
+// which fault it was, on the report's second line.
+class ProgramFault : public Error {
+ public:
+  explicit ProgramFault(const std::string& detail, const std::string& message = "Illegal function call")
+      : Error(message, {}, "a fault of zmenu itself: " + detail), detail_(detail) {}
+
+  const std::string& detail() const noexcept { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
 // Returns the system's message for an errno value ("Permission denied", ...).
 std::string errno_message(int error_number);
 

@@ -1,7 +1,6 @@
 #include "ui/application.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/error.hpp"
 #include "ui/palette.hpp"
@@ -41,10 +40,10 @@ void Application::add_form(const FormDesign& design, Factory factory) {
 Form& Application::load(std::string_view name) {
   if (Form* form = find(name)) return *form;
   const auto factory = factories_.find(name);
-  if (factory == factories_.end()) throw std::logic_error("no form named " + std::string(name));
+  if (factory == factories_.end()) throw platform::ProgramFault("no form named " + std::string(name));
   std::unique_ptr<Form> created = factory->second.factory(*this);
   if (&created->design() != factory->second.design)
-    throw std::logic_error(std::string(name) + " built from another design");
+    throw platform::ProgramFault(std::string(name) + " built from another design");
   Form& form = *created;
   loaded_.emplace(std::string(name), std::move(created));
   invalidate();

@@ -10,6 +10,7 @@
 
 #include "platform/clock.hpp"
 #include "ui/form.hpp"
+#include "ui/host.hpp"
 #include "ui/message_box.hpp"
 #include "ui/screen.hpp"
 #include "ui/terminal.hpp"
@@ -17,13 +18,7 @@
 
 namespace ui {
 
-// Thrown to end the system with a status; nothing but the loop catches it.
-struct SystemExit {
-  int status = 0;
-  int signal = 0;  // the signal that asked for the end, if any
-};
-
-class Application {
+class Application final : public Host {
  public:
   using Factory = std::function<std::unique_ptr<Form>(Application&)>;
 
@@ -37,38 +32,28 @@ class Application {
 
   // Loads a form if needed (running its Load) and returns it.
   Form& load(std::string_view name);
-  // Loads if needed, makes visible and gives it the keyboard.
-  void show(std::string_view name);
-  // As show(), and until it is hidden or unloaded only it takes input.
-  void show_exclusive(std::string_view name);
-  // Makes a form invisible; it stays loaded.
-  void hide(std::string_view name);
-  // Discards a form and its state (after the running handler returns);
-  // a form that is not loaded is left alone.
-  void unload(std::string_view name);
+  void show(std::string_view name) override;
+  void show_exclusive(std::string_view name) override;
+  void hide(std::string_view name) override;
+  void unload(std::string_view name) override;
   // The loaded form of that name, or nullptr.
   Form* find(std::string_view name) const;
   // The form that takes input now, or nullptr.
   Form* active() const;
 
-  // Shows a modal message with one "OK" and returns when it is dismissed;
-  // timers keep running while it waits.
-  void message_box(std::string_view text);
-  // Ends the system with an exit status, unwinding out of the handler.
-  [[noreturn]] void end(int status);
-  // Puts the screen away, runs fn (another program), and takes it back.
-  void run_outside(const std::function<void()>& fn);
-  void beep();
+  // Timers keep running while a message box waits.
+  void message_box(std::string_view text) override;
+  [[noreturn]] void end(int status) override;
+  void run_outside(const std::function<void()>& fn) override;
+  void beep() override;
 
-  int screen_width() const noexcept { return screen_.width(); }
-  int screen_height() const noexcept { return screen_.height(); }
+  Size screen_size() const override { return {screen_.width(), screen_.height()}; }
   platform::Clock& clock() const noexcept { return clock_; }
 
   // Shows the start form and runs the loop; returns the exit status.
   int run(std::string_view start_form);
-  // The form run() started with (the main screen, which other forms show
-  // again when they are done); "" before run().
-  std::string_view start_form() const noexcept { return start_form_; }
+  // The form run() started with; "" before run().
+  std::string_view start_form() const override { return start_form_; }
   // Runs the loop on the forms as they are; returns the exit status.
   int loop();
 
@@ -78,10 +63,10 @@ class Application {
   // and presents it.
   void render();
   // Marks the screen as out of date; the loop draws it again before it waits.
-  void invalidate() noexcept { damage_ = screen_.bounds(); }
+  void invalidate() override { damage_ = screen_.bounds(); }
   // Marks a part of the screen as out of date (a control that changed): only
   // that part is drawn again, unless more is marked before the loop draws.
-  void invalidate(Rect area) { damage_ = damage_.united(area.intersection(screen_.bounds())); }
+  void invalidate(Rect area) override { damage_ = damage_.united(area.intersection(screen_.bounds())); }
 
  private:
   // One turn of the loop: draws what changed, waits for an event or the next

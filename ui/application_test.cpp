@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,19 +160,37 @@ TEST_F(Fixture, TabVisitsVisibleEnabledTabStopsInOrderAndWraps) {
   EXPECT_EQ(focused(), "Text1");
 }
 
-TEST_F(Fixture, FocusToHiddenOrDisabledControlAndRowPastLastAreFatal) {
+TEST_F(Fixture, FocusToHiddenOrDisabledControlAndRowPastLastAreFaultsWithTheirMessages) {
   testing_support::run_script(app, "Sample");
-  EXPECT_THROW(sample().button(C::Hidden1).set_focus(), platform::Error);
   sample().button(C::Button2).set_enabled(false);
-  try {
-    sample().button(C::Button2).set_focus();
-    FAIL();
-  } catch (const platform::Error& e) {
-    EXPECT_STREQ(e.what(), "Illegal function call");
+  auto& list = sample().list_box(C::List1);
+  struct Case {
+    std::function<void()> call;
+    const char* message;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {[&] { sample().button(C::Hidden1).set_focus(); }, "Illegal function call",
+       "focus to Hidden1 of Sample, which is hidden"},
+      {[&] { sample().button(C::Button2).set_focus(); }, "Illegal function call",
+       "focus to Button2 of Sample, which is disabled"},
+      {[&] { list.set_list_index(6); }, "Invalid property value", "row 6 of List1, which has 6"},
+      {[&] { list.set_list_index(-2); }, "Invalid property value", "row -2 of List1, which has 6"},
+      {[&] { list.remove_item(6); }, "Invalid property value", "row 6 of List1, which has 6"},
+      {[&] { (void)list.list(-1); }, "Invalid property value", "row -1 of List1, which has 6"},
+      {[&] { app.show("Nowhere"); }, "Illegal function call", "no form named Nowhere"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.detail;
+    } catch (const platform::ProgramFault& fault) {
+      EXPECT_STREQ(fault.what(), c.message);
+      EXPECT_EQ(fault.detail(), c.detail);
+    }
   }
-  EXPECT_THROW(sample().list_box(C::List1).set_list_index(6), platform::Error);
-  EXPECT_THROW(sample().list_box(C::List1).remove_item(6), platform::Error);
-  EXPECT_NO_THROW(sample().list_box(C::List1).set_list_index(5));
+  EXPECT_NO_THROW(list.set_list_index(5));
+  EXPECT_NO_THROW(list.set_list_index(-1));
 }
 
 TEST_F(Fixture, EnterAndEscapeReachKeyPressAndNeverPressAButtonSpaceDoes) {

@@ -1,10 +1,10 @@
 #include "ui/controls.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/error.hpp"
 #include "platform/secret.hpp"
-#include "ui/application.hpp"
 #include "ui/form.hpp"
 #include "ui/palette.hpp"
 
@@ -113,8 +113,16 @@ void CommandButton::press(int, int) { raise(on_click); }
 
 // ListBox
 
+// A row that is not there (past the last, or before the first) is a fault of the form.
+void ListBox::check_row(int row, int first) const {
+  if (row >= first && row < list_count()) return;
+  throw platform::ProgramFault(
+      "row " + std::to_string(row) + " of " + std::string(name()) + ", which has " + std::to_string(list_count()),
+      "Invalid property value");
+}
+
 const std::string& ListBox::list(int row) const {
-  if (row < 0 || row >= list_count()) throw platform::Error("Invalid property value");
+  check_row(row, 0);
   return rows_[static_cast<std::size_t>(row)];
 }
 
@@ -126,7 +134,7 @@ void ListBox::add_item(std::string row) {
 }
 
 void ListBox::remove_item(int row) {
-  if (row < 0 || row >= list_count()) throw platform::Error("Invalid property value");
+  check_row(row, 0);
   rows_.erase(rows_.begin() + row);
   if (index_ == row) {
     index_ = -1;
@@ -145,7 +153,7 @@ void ListBox::clear() {
 }
 
 void ListBox::set_list_index(int row) {
-  if (row < -1 || row >= list_count()) throw platform::Error("Invalid property value");
+  check_row(row, -1);
   if (row == index_) return;
   index_ = row;
   scroll_to_index();

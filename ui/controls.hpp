@@ -147,6 +147,7 @@ class ListBox final : public Control {
  private:
   int visible_rows() const;
   void scroll_to_index();
+  void check_row(int row, int first) const;
 
   std::vector<std::string> rows_;
   int index_ = -1;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 
+#include "platform/error.hpp"
 #include "testing/fake_clock.hpp"
 #include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
@@ -53,16 +53,16 @@ TEST_F(DesignTest, AControlAskedForAsAnotherKindIsAFaultOfTheProgram) {
   ui::Form form(app, design);
   EXPECT_EQ(form.button(C::Command1).name(), "Command1");
   EXPECT_EQ(form.label(C::lblTime).name(), "lblTime");
-  EXPECT_THROW(form.list_box(C::Command1), std::logic_error);
-  EXPECT_THROW(form.button(C::Label1), std::logic_error);
-  EXPECT_THROW(form.timer(C::lblTime), std::logic_error);
+  EXPECT_THROW(form.list_box(C::Command1), platform::ProgramFault);
+  EXPECT_THROW(form.button(C::Label1), platform::ProgramFault);
+  EXPECT_THROW(form.timer(C::lblTime), platform::ProgramFault);
 }
 
 TEST_F(DesignTest, AFormIsKnownByTheNameInItsDesignAndMustBeBuiltFromIt) {
   app.add_form(design, [](ui::Application& a) { return std::make_unique<ui::Form>(a, design); });
   app.add_form(other_design, [](ui::Application& a) { return std::make_unique<ui::Form>(a, design); });
   EXPECT_EQ(app.load("Sample").name(), "Sample");
-  EXPECT_THROW(app.load("Other"), std::logic_error);
+  EXPECT_THROW(app.load("Other"), platform::ProgramFault);
   EXPECT_EQ(app.find("Other"), nullptr);
 }
 

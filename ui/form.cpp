@@ -1,9 +1,9 @@
 #include "ui/form.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/error.hpp"
-#include "ui/application.hpp"
 
 namespace ui {
 
@@ -25,10 +25,10 @@ std::unique_ptr<Control> make_control(Form& form, const ControlDesign& design) {
 
 }  // namespace
 
-Form::Form(Application& app, const FormDesign& design)
-    : app_(app),
+Form::Form(Host& host, const FormDesign& design)
+    : host_(host),
       design_(design),
-      menu_bar_(design.menu, &app),
+      menu_bar_(design.menu, &host),
       caption_(design.caption),
       left_(design.left),
       top_(design.top) {
@@ -41,44 +41,49 @@ Form::~Form() = default;
 Control& Form::control_by_id(int id) const {
   for (const auto& control : controls_)
     if (control->id() == id) return *control;
-  throw platform::Error("Control not found");
+  throw platform::ProgramFault("no control " + std::to_string(id) + " in " + std::string(name()));
 }
 
 MenuItem& Form::menu_by_id(int id) {
   if (MenuItem* item = menu_bar_.find(id)) return *item;
-  throw platform::Error("Control not found");
+  throw platform::ProgramFault("no menu item " + std::to_string(id) + " in " + std::string(name()));
 }
 
 void Form::set_caption(std::string caption) {
   caption_ = std::move(caption);
-  app_.invalidate();
+  host_.invalidate();
 }
 
 void Form::set_visible(bool visible) {
   visible_ = visible;
-  app_.invalidate();
+  host_.invalidate();
 }
 
 void Form::move(int left, int top) {
   left_ = left;
   top_ = top;
   centred_ = false;
-  app_.invalidate();
+  host_.invalidate();
 }
 
 void Form::centre() {
-  top_ = (app_.screen_height() - design_.height) / 2;
-  left_ = (app_.screen_width() - design_.width) / 2;
+  const Size screen = host_.screen_size();
+  top_ = (screen.height - design_.height) / 2;
+  left_ = (screen.width - design_.width) / 2;
   centred_ = true;
-  app_.invalidate();
+  host_.invalidate();
 }
 
 void Form::set_focus(Control& control) {
-  if (!control.takes_focus() || !control.visible() || !control.enabled())
-    throw platform::Error("Illegal function call");
+  if (!control.takes_focus() || !control.visible() || !control.enabled()) {
+    const char* why = !control.takes_focus() ? "which cannot hold it"
+                      : !control.visible()   ? "which is hidden"
+                                             : "which is disabled";
+    throw platform::ProgramFault("focus to " + std::string(control.name()) + " of " + std::string(name()) + ", " + why);
+  }
   if (focused_ == &control) return;
   focused_ = &control;
-  app_.invalidate();
+  host_.invalidate();
   if (control.on_got_focus) control.on_got_focus();
 }
 

@@ -2,22 +2,21 @@
 // A form: built from its design at Load, destroyed at Unload.
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/error.hpp"
 #include "ui/controls.hpp"
 #include "ui/design.hpp"
+#include "ui/host.hpp"
 #include "ui/menu_bar.hpp"
 #include "ui/terminal.hpp"
 
 namespace ui {
 
-class Application;
-
 class Form {
  public:
-  Form(Application& app, const FormDesign& design);
+  Form(Host& host, const FormDesign& design);
   virtual ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
@@ -25,7 +24,8 @@ class Form {
   // Accessors.
   std::string_view name() const noexcept { return design_.name; }
   const FormDesign& design() const noexcept { return design_; }
-  Application& app() const noexcept { return app_; }
+  // The application that holds the form, as far as a form may use it.
+  Host& app() const noexcept { return host_; }
   const std::string& caption() const noexcept { return caption_; }
   int left() const noexcept { return left_; }
   int top() const noexcept { return top_; }
@@ -128,12 +128,14 @@ class Form {
   template <class T, class E>
   T& as(E id) {
     Control& found = control_by_id(ui::id(id));
-    if (found.kind() != T::kind_of) throw std::logic_error(std::string(found.name()) + " is not of the kind asked for");
+    if (found.kind() != T::kind_of)
+      throw platform::ProgramFault(std::string(found.name()) + " of " + std::string(name()) +
+                                   " is not of the kind asked for");
     return static_cast<T&>(found);
   }
   std::vector<Control*> tab_stops() const;
 
-  Application& app_;
+  Host& host_;
   const FormDesign& design_;
   std::vector<std::unique_ptr<Control>> controls_;
   MenuBar menu_bar_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ui/application.hpp"
 #include "ui/palette.hpp"
 
 namespace ui {
@@ -19,8 +18,8 @@ char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned 
 
 }  // namespace
 
-MenuItem::MenuItem(const MenuDesign& design, Application* app)
-    : design_(design), app_(app), shortcut_text_(design.shortcut_text) {
+MenuItem::MenuItem(const MenuDesign& design, Host* host)
+    : design_(design), host_(host), shortcut_text_(design.shortcut_text) {
   // A tab in the caption separates the shortcut text shown at the right.
   std::string_view caption = design.caption;
   if (const auto tab = caption.find('\t'); tab != std::string_view::npos) {
@@ -40,17 +39,17 @@ MenuItem::MenuItem(const MenuDesign& design, Application* app)
 
 void MenuItem::set_visible(bool visible) {
   visible_ = visible;
-  if (app_ != nullptr) app_->invalidate();
+  if (host_ != nullptr) host_->invalidate();
 }
 
 void MenuItem::set_enabled(bool enabled) {
   enabled_ = enabled;
-  if (app_ != nullptr) app_->invalidate();
+  if (host_ != nullptr) host_->invalidate();
 }
 
-MenuBar::MenuBar(std::span<const MenuDesign> design, Application* app) {
+MenuBar::MenuBar(std::span<const MenuDesign> design, Host* host) {
   items_.reserve(design.size());
-  for (const MenuDesign& row : design) items_.emplace_back(row, app);
+  for (const MenuDesign& row : design) items_.emplace_back(row, host);
 }
 
 MenuItem* MenuBar::find(int id) {

@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "ui/design.hpp"
+#include "ui/host.hpp"
 #include "ui/screen.hpp"
 
 namespace ui {
 
-class Application;
-
 class MenuItem {
  public:
-  MenuItem(const MenuDesign& design, Application* app);
+  MenuItem(const MenuDesign& design, Host* host);
 
   int id() const noexcept { return design_.id; }
   std::string_view name() const noexcept { return design_.name; }
@@ -36,7 +35,7 @@ class MenuItem {
 
  private:
   const MenuDesign& design_;
-  Application* app_;
+  Host* host_;
   std::string text_;
   std::string shortcut_text_;
   char accelerator_ = 0;
@@ -47,8 +46,8 @@ class MenuItem {
 
 class MenuBar {
  public:
-  // The application, when given, is told of every change that shows.
-  explicit MenuBar(std::span<const MenuDesign> design, Application* app = nullptr);
+  // The host, when given, is told of every change that shows.
+  explicit MenuBar(std::span<const MenuDesign> design, Host* host = nullptr);
 
   bool empty() const noexcept { return items_.empty(); }
   MenuItem* find(int id);

@@ -88,7 +88,7 @@ class Format final : public ui::Form {
       line = "format " + std::string(1, *letter) + ": " + std::string(format_switch);
     }
     platform::CommandInterpreter& interpreter = services_.interpreter;
-    ui::Application& application = app();
+    ui::Host& application = app();
     application.unload(application.start_form());
     application.unload(name());
     application.run_outside([&interpreter, &line] { interpreter.run_command(line); });
