@@ -270,6 +270,15 @@ class LockedLoginShell(unittest.TestCase):
         self.assertEqual(err.splitlines(), ["zmenu-loop: commands are turned off for this login; "
                                             "log in without one for the menu"])
         self.assertFalse(os.path.exists(marker))
+        # A login without a command is the menu, locked down.
+        session = ptyrun.Session(SERVER.client() + ["-tt", at], cwd=SERVER.dir, env={"SSH_AUTH_SOCK": None})
+        self.addCleanup(session.__exit__, None, None, None)
+        session.wait_for(MAIN_SHOWN, 20 * SLOW)
+        uid = pwd.getpwnam(SERVER.locked).pw_uid
+        self.assertIn([b"--disable=all", b""], [command_of(pid)[1:] for pid in processes_of(uid)
+                                                if command_of(pid)[:1] == [SERVER.path("bin", "zmenu").encode()]])
+        session.send(ptyrun.F3)
+        self.assertEqual(session.wait(10 * SLOW).status, 0, session.describe())
         # sshd's internal sftp server starts no shell: the manual says so.
         status, out, err = run_client(SERVER.client("sftp") + ["-b", "-", at], b"pwd\n")
         self.assertEqual(status, 0, err)

@@ -120,6 +120,16 @@ check "shared runtime: private directory in TMPDIR" [ "$(dirname "$(field 1)")" 
 check "shared runtime: COMSPEC kept for the interpreter's children" [ "$(field 5)" = "$work/shared/home /bin/sh" ]
 check "shared runtime: nothing left in TMPDIR" [ -z "$(ls -A "$work/shared/tmp")" ]
 
+# A TMPDIR under a parent that others may write is not used either: /tmp is.
+mkdir -p "$work/open/t" "$work/open-home"
+chmod 0777 "$work/open"
+printf 'exit\n' > "$work/open-plan"
+: > "$work/open-log"
+(cd "$work/open-home" && env -u XDG_RUNTIME_DIR TMPDIR="$work/open/t" FAKE_PLAN="$work/open-plan" \
+  FAKE_LOG="$work/open-log" sh "$work/bin/zmenu-loop" < /dev/null)
+check "open parent: status 0" [ $? -eq 0 ]
+check "open parent: private directory in /tmp" [ "$(dirname "$(cut -d'|' -f1 "$work/open-log")")" = /tmp ]
+
 # An mrun.bat in the menu directory is never carried out, nor touched.
 mkdir -p "$work/stale/home"
 printf '@ECHO OFF\r\n/\r\ncd %s\r\ntouch stale-ran\r\n' "$work/stale/home" > "$work/stale/home/mrun.bat"
@@ -253,7 +263,7 @@ check "lock-down: no option, no argument for zmenu" [ -z "$(field 6)" ]
 
 # Usage errors end with status 2 before zmenu starts; --help and --version
 # with status 0 (the version is zmenu's).
-for args in --disable=bogus --disable=shell,,all --disable= --disable --frob "a b" "--help x"; do
+for args in --disable=bogus --disable=shell,,all --disable= --disable --frob "a b" "--help x" "--disable=all --version"; do
   LOOP_ARGS=$args run_loop usage "exit"
   check "usage: '$args' is status 2" [ "$status" -eq 2 ]
   check "usage: '$args' starts no zmenu" [ "$(runs)" -eq 0 ]
