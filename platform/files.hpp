@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -122,6 +123,13 @@ struct FileCalls {
   static FileCalls system();
 };
 
+// Who may use a file that a replace with Keep::OwnerAndMode creates (a
+// file it replaces keeps its own owner and mode).
+struct NewFileAccess {
+  std::optional<unsigned> mode;   // else 0666 less the umask
+  std::optional<unsigned> group;  // the group the new file is given, else the creator's
+};
+
 // Files of the operating system.
 class SystemFileSystem final : public FileSystem {
  public:
@@ -135,12 +143,17 @@ class SystemFileSystem final : public FileSystem {
   bool exists(const std::string& path) override;
   FileLock lock(const std::string& path) override;
 
+  // How the files this object creates from now on are made; a tool that
+  // makes files for other users to read sets it.
+  void set_new_file_access(NewFileAccess access) { new_files_ = access; }
+
  private:
   std::string resolve(const std::string& path);
   bool wait_for_lock(int fd, std::chrono::steady_clock::time_point deadline);
 
   FileCalls calls_;
   std::chrono::milliseconds lock_wait_;
+  NewFileAccess new_files_;
 };
 
 // Reads a whole file into memory (tests and tools).

@@ -242,10 +242,13 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
   // A private file is 0600 whatever the umask, so that its owner can replace it next time.
   unsigned mode = 0600;
   if (keep == Keep::OwnerAndMode) {
-    mode = existed ? info.st_mode & 07777 : 0666 & ~current_umask();
+    mode = existed ? info.st_mode & 07777 : new_files_.mode.value_or(0666 & ~current_umask());
     // Only root may give a file away; for anyone else the owner is already theirs.
     if (existed && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) [[maybe_unused]]
       const int owned = calls_.fchown(fd, info.st_uid, info.st_gid);
+    // A group asked for must be had: without it the file's readers would be others than intended.
+    if (!existed && new_files_.group && calls_.fchown(fd, static_cast<unsigned>(-1), *new_files_.group) != 0)
+      fail(errno, true);
   }
   if (calls_.fchmod(fd, mode) != 0) fail(errno, true);
   if (calls_.close(fd) != 0) fail(errno, false);

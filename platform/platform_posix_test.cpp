@@ -50,6 +50,41 @@ TEST(ReplaceFile, WritesNewFilesAndKeepsTheModeOfOldOnes) {
   EXPECT_EQ(info.st_uid, owner);
 }
 
+TEST(ReplaceFile, ANewFileTakesTheAccessSetForNewFilesAndAnOldOneKeepsItsOwn) {
+  TempDir dir;
+  platform::SystemFileSystem files;
+  // Root may give any group; anyone else one of their own.
+  const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+  files.set_new_file_access({.mode = 0640, .group = group});
+  const mode_t previous = ::umask(077);
+  const std::string path = dir.file("menuio.dat");
+  files.replace(path, "new", platform::Keep::OwnerAndMode);
+  ::umask(previous);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u) << "whatever the umask";
+  EXPECT_EQ(info.st_gid, group);
+
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), ::getegid()), 0);
+  files.replace(path, "again", platform::Keep::OwnerAndMode);
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(info.st_gid, ::getegid());
+
+  // A group that cannot be given is an error, and nothing is left behind.
+  platform::FileCalls calls = platform::FileCalls::system();
+  calls.fchown = [](int, unsigned, unsigned) {
+    errno = EPERM;
+    return -1;
+  };
+  platform::SystemFileSystem refusing(calls);
+  refusing.set_new_file_access({.mode = 0640, .group = group});
+  EXPECT_STREQ(error_of([&] { refusing.replace(dir.file("other.dat"), "x", platform::Keep::OwnerAndMode); }).what(),
+               "Permission denied");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
   TempDir dir;
   platform::SystemFileSystem files;
