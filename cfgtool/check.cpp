@@ -357,8 +357,10 @@ class Checker {
 
 }  // namespace
 
-bool CheckReport::as_intended() const {
-  return std::none_of(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::error; });
+bool CheckReport::as_intended(bool strict) const {
+  return std::none_of(findings.begin(), findings.end(), [strict](const Finding& f) {
+    return f.severity == Severity::error || (strict && f.severity == Severity::warning);
+  });
 }
 
 CheckReport check(std::string_view bytes) { return Checker(bytes).run(); }

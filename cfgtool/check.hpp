@@ -31,7 +31,7 @@ struct Finding {
     nul_dropped,
     more_of_the_same,
   };
-  enum class Severity { error, note };
+  enum class Severity { error, warning, note };
 
   Kind kind;
   Severity severity;
@@ -45,8 +45,9 @@ struct CheckReport {
   std::vector<std::string> items;  // every item zmenu's reading finds, in order
   long lines = 0;
 
-  // True when zmenu reads the file as intended: no finding is an error.
-  bool as_intended() const;
+  // True when zmenu reads the file as intended: no finding is an error
+  // (nor, when strict, a warning).
+  bool as_intended(bool strict = false) const;
 };
 
 // Reads the bytes by zmenu's rules and explains what it finds.

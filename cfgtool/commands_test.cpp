@@ -94,25 +94,23 @@ TEST(Commands, NewWritesAnEmptyFileAndKeepsAnExistingOne) {
   EXPECT_EQ(config::load(files), config::MenuConfig{});
 }
 
-TEST(Commands, PasswordRecordMatchesAndANewFileIsPrivate) {
+TEST(Commands, PasswordRecordMatchesAndAnExistingFileKeepsItsMode) {
   testing_support::ScratchDir dir;
   platform::SystemFileSystem files;
   const std::string path = dir.file("menuio.dat");
-  const mode_t previous = ::umask(022);
-  cfgtool::set_password(files, path, "  s\u00e9same ");
-  ::umask(previous);
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(cfgtool::set_password(files, path, "  s\u00e9same ").changed);
   password::StoredPassword stored;
   stored.load(files, path);
   EXPECT_TRUE(stored.is_record());
   EXPECT_TRUE(stored.check("S\x82SAME")) << "upper-cased, trimmed, in code page 850";
   EXPECT_FALSE(stored.check("sesame"));
+  EXPECT_TRUE(cfgtool::verify_password(files, path, " S\u00c9SAME"));
+  EXPECT_FALSE(cfgtool::verify_password(files, path, "sesam"));
+  EXPECT_FALSE(cfgtool::verify_password(files, path, "s\u00e9same\u20ac"));
 
-  // An existing file keeps its mode.
   ::chmod(path.c_str(), 0640);
-  cfgtool::set_password(files, path, "other");
+  EXPECT_TRUE(cfgtool::set_password(files, path, "other").changed);
+  struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 

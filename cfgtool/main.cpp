@@ -1,6 +1,7 @@
 // zmenu-cfg: menu.cfg and menuio.dat written, checked and changed from the
 // command line. Status 0 when done, 1 when the work failed (or check found
-// errors), 2 for bad arguments.
+// errors, or a password to verify is not the stored one), 2 for bad
+// arguments.
 
 #include <string.h>
 
@@ -17,8 +18,10 @@
 #include "cfgtool/password_input.hpp"
 #include "config/menu_config.hpp"
 #include "password/stored_password.hpp"
+#include "platform/accounts.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "platform/secret.hpp"
 
 namespace {
 
@@ -35,6 +38,8 @@ constexpr const char* footer =
     "  zmenu-cfg check                    explain what zmenu makes of ./menu.cfg\n"
     "  zmenu-cfg set 1 1 --name Mail --path /home/me --program mutt\n"
     "  echo \"$PASS\" | zmenu-cfg password\n"
+    "Every write prints \"FILE: changed\" or \"FILE: unchanged\" and leaves a file that would not change\n"
+    "untouched; --check only says what it would do, --diff shows it.\n"
     "See zmenu-cfg(1).";
 
 void error_line(const std::string& text) { std::fprintf(stderr, "zmenu-cfg: %s\n", text.c_str()); }
@@ -70,18 +75,31 @@ int main(int argc, char** argv) {
   export_command->add_flag("--json", json, "print JSON instead of TOML");
   export_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
 
+  // The options of every write.
+  cfgtool::WriteMode mode;
+  std::string group;
+  auto write_options = [&](CLI::App* command, bool diff, bool creates) {
+    command->add_flag("--check", mode.dry_run, "change nothing; say whether the file would change");
+    if (diff) command->add_flag("--diff", mode.diff, "show the change as a diff of the exported documents");
+    if (creates) command->add_option("--group", group, "give a new file this group and mode 0640 (else 0644)");
+  };
+
   std::string document_name;
-  auto* import_command = app.add_subcommand("import", "replace the configuration with a TOML document's");
+  auto* import_command = app.add_subcommand("import", "make the configuration a TOML document's");
   import_command->add_option("FILE", document_name, "the TOML document, - for standard input")->required();
   import_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+  write_options(import_command, true, true);
 
+  bool strict = false;
   auto* check_command = app.add_subcommand("check", "explain how zmenu reads the file; status 1 when not as intended");
   check_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+  check_command->add_flag("--strict", strict, "warnings fail the check too");
 
   bool force = false;
   auto* new_command = app.add_subcommand("new", "write a menu.cfg of empty menus");
-  new_command->add_flag("--force", force, "replace an existing file");
+  new_command->add_flag("--force", force, "replace an existing file that holds menus");
   new_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+  write_options(new_command, true, true);
 
   int menu = 0;
   int entry = 0;
@@ -95,21 +113,30 @@ int main(int argc, char** argv) {
   set_command->add_option("--name", texts.name, "the entry's name in the menu");
   set_command->add_option("--path", texts.path, "the directory it runs in");
   set_command->add_option("--program", texts.program, "the command it runs");
+  write_options(set_command, true, false);
 
   auto* set_menu_command = app.add_subcommand("set-menu", "change the name of a menu");
   set_menu_command->add_option("MENU", menu, "the menu, 1 to 10")->required()->check(CLI::Range(1, 10));
   set_menu_command->add_option("NAME", text, "its new name")->required();
   set_menu_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+  write_options(set_menu_command, true, false);
 
   auto* set_title_command = app.add_subcommand("set-title", "change a line of the title box");
   set_title_command->add_option("LINE", line, "the line, 1 to 5")->required()->check(CLI::Range(1, 5));
   set_title_command->add_option("TEXT", text, "its new text")->required();
   set_title_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
+  write_options(set_title_command, true, false);
 
   std::string password_file;
+  bool verify = false;
   auto* password_command =
       app.add_subcommand("password", "set the password of the editors, typed twice, or one line of standard input");
   password_command->add_option("menuio.dat", password_file, "the file (default: menuio.dat)");
+  write_options(password_command, false, true);
+  password_command
+      ->add_flag("--verify", verify, "read a password and end with status 0 when it is the stored one, else 1")
+      ->excludes("--check")
+      ->excludes("--group");
 
   try {
     // CLI11 would call an unknown command a missing one.
@@ -128,7 +155,22 @@ int main(int argc, char** argv) {
   if (file.empty()) file = config::file_name;
   if (password_file.empty()) password_file = password::file_name;
 
+  // A new file is for the users of the menu to read, whoever makes it.
   platform::SystemFileSystem files;
+  platform::NewFileAccess access{.mode = 0644, .group = std::nullopt};
+  if (!group.empty()) {
+    access = {.mode = 0640, .group = platform::group_id(group)};
+    if (!access.group) {
+      error_line("--group: there is no group " + group);
+      return bad_arguments;
+    }
+  }
+  files.set_new_file_access(access);
+
+  // Says what a write did, after its diff.
+  auto tell = [&](const std::string& path, const cfgtool::WriteOutcome& outcome) {
+    write_out(outcome.diff + cfgtool::outcome_line(path, outcome, mode) + "\n");
+  };
   try {
     if (export_command->parsed()) {
       const auto format = json ? cfgtool::DocumentFormat::json : cfgtool::DocumentFormat::toml;
@@ -138,7 +180,7 @@ int main(int argc, char** argv) {
       }
     } else if (import_command->parsed()) {
       try {
-        cfgtool::import_document(files, read_document(document_name), file);
+        tell(file, cfgtool::import_document(files, read_document(document_name), file, mode));
       } catch (const cfgtool::InputError& error) {
         error_line((document_name == "-" ? std::string("<stdin>") : document_name) + ":" +
                    std::to_string(error.line()) + ":" + std::to_string(error.column()) + ": " + error.what() +
@@ -148,24 +190,26 @@ int main(int argc, char** argv) {
     } else if (check_command->parsed()) {
       const cfgtool::CheckReport report = cfgtool::check_file(files, file);
       write_out(cfgtool::format(report, file));
-      return report.as_intended() ? 0 : failed;
+      return report.as_intended(strict) ? 0 : failed;
     } else if (new_command->parsed()) {
-      cfgtool::new_config(files, file, force);
+      tell(file, cfgtool::new_config(files, file, force, mode));
     } else if (set_command->parsed()) {
-      cfgtool::set_entry(files, file, menu, entry, texts);
+      tell(file, cfgtool::set_entry(files, file, menu, entry, texts, mode));
     } else if (set_menu_command->parsed()) {
-      cfgtool::set_menu(files, file, menu, text);
+      tell(file, cfgtool::set_menu(files, file, menu, text, mode));
     } else if (set_title_command->parsed()) {
-      cfgtool::set_title(files, file, line, text);
+      tell(file, cfgtool::set_title(files, file, line, text, mode));
+    } else if (password_command->parsed() && verify) {
+      std::string typed = cfgtool::read_password();
+      const platform::WipeOnExit wipe_typed(typed);
+      if (!cfgtool::verify_password(files, password_file, typed)) {
+        error_line(password_file + ": not the stored password");
+        return failed;
+      }
     } else if (password_command->parsed()) {
       std::string typed = cfgtool::read_new_password();
-      try {
-        cfgtool::set_password(files, password_file, typed);
-      } catch (...) {
-        explicit_bzero(typed.data(), typed.size());
-        throw;
-      }
-      explicit_bzero(typed.data(), typed.size());
+      const platform::WipeOnExit wipe_typed(typed);
+      tell(password_file, cfgtool::set_password(files, password_file, typed, mode));
     }
   } catch (const platform::Error& error) {
     error_line(error.file().empty() ? error.what() : error.file() + ": " + error.what());

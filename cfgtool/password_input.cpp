@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "cfgtool/commands.hpp"
+#include "cfgtool/password_line.hpp"
 
 namespace cfgtool {
 
@@ -68,24 +69,35 @@ void wipe(std::string& text) {
 // One line of standard input without its line end, read byte by byte so
 // nothing beyond it is taken; nothing when the input ends first.
 bool read_line(std::string& line) {
-  line.clear();
-  line.reserve(512);  // few reallocations, so few stray copies of a password
-  for (;;) {
-    char c = 0;
-    const ssize_t n = ::read(input, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw CommandError(std::string("standard input: ") + ::strerror(errno));
-    if (n == 0) return !line.empty();
-    if (c == '\n') break;
-    line += c;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::optional<std::string> got = read_password_line([] {
+    for (;;) {
+      unsigned char c = 0;
+      const ssize_t n = ::read(input, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw CommandError(std::string("standard input: ") + ::strerror(errno));
+      return n == 0 ? -1 : static_cast<int>(c);
+    }
+  });
+  if (!got) return false;
+  line.swap(*got);
   return true;
 }
 
 void say(const char* text) { [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, ::strlen(text)); }
 
 }  // namespace
+
+std::string read_password() {
+  std::string line;
+  if (!::isatty(input)) {
+    if (!read_line(line)) throw CommandError("standard input ended before a password");
+    return line;
+  }
+  const NoEcho no_echo;
+  say("Password: ");
+  if (!read_line(line)) throw CommandError("the input ended before a password was typed");
+  return line;
+}
 
 std::string read_new_password() {
   std::string first;

@@ -53,8 +53,10 @@ bool equal_constant_time(std::string_view a, std::string_view b) {
 // A phrase crypt can take: it stops at a NUL and refuses long ones, so no
 // record can hold such a password.
 bool hashable(std::string_view phrase) {
-  return phrase.find('\0') == std::string_view::npos && phrase.size() < CRYPT_MAX_PASSPHRASE_SIZE;
+  return phrase.find('\0') == std::string_view::npos && phrase.size() <= longest_password;
 }
+
+static_assert(longest_password < CRYPT_MAX_PASSPHRASE_SIZE, "crypt takes every password a record may hold");
 
 bool crypt_alphabet(std::string_view text) {
   for (const char c : text) {

@@ -1,6 +1,7 @@
 #pragma once
 // The stored password: menuio.dat, the check, the writer.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@
 namespace password {
 
 inline constexpr const char* file_name = "menuio.dat";
+// The most characters a password may have, trimmed, for a record to hold it.
+inline constexpr std::size_t longest_password = 511;
 
 // Upper-cases a-z and the accented lower-case letters of code page 850.
 std::string upper(std::string_view text);
@@ -40,8 +43,8 @@ class StoredPassword {
   bool change_from(platform::FileSystem& files, std::string_view old_password, std::string_view new_password,
                    const std::string& path = file_name);
 
-  // True when change() can make a record of the new password: trimmed, it is
-  // shorter than 512 characters and holds no character 0.
+  // True when change() can make a record of the new password: trimmed, it
+  // has at most longest_password characters and no character 0.
   static bool can_store(std::string_view new_password);
 
   // True when the stored value is a password record.
