@@ -20,6 +20,9 @@ passed=0
 failed=0
 pass() { echo "ok: $*"; passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+result() {  # result STATUS PASSED-TEXT FAILED-TEXT: counts a check by its status
+  if [ "$1" -eq 0 ]; then pass "$2"; else fail "$3"; fi
+}
 finish() {
   echo "package: $passed passed, $failed failed"
   [ "$failed" -eq 0 ]
@@ -50,10 +53,11 @@ for file in /usr/bin/zmenu /usr/bin/zmenu-cfg /usr/bin/zmenu-loop /usr/lib/zmenu
   /usr/share/doc/zmenu/examples/demo/menu.cfg /usr/share/doc/zmenu/examples/demo/menuio.dat; do
   grep -qxF "$file" "$scratch/contents" || missing+=" $file"
 done
-[ -z "$missing" ] && pass "the package holds the programs, manual pages and examples" || fail "not in the package:$missing"
+[ -z "$missing" ]
+result $? "the package holds the programs, manual pages and examples" "not in the package:$missing"
 packaged_version=$(dpkg-deb -f "$deb" Version)
-[ "$packaged_version" = "$version" ] && pass "version $version" ||
-  fail "the package's version is $packaged_version, CMake's $version"
+[ "$packaged_version" = "$version" ]
+result $? "version $version" "the package's version is $packaged_version, CMake's $version"
 
 # Libraries from their shared packages, none linked in.
 root=$scratch/root
@@ -64,16 +68,18 @@ needs() {  # needs PROGRAM LIBRARY...
   for library in "$@"; do
     readelf -d "$root/usr/bin/$program" | grep -qF "Shared library: [$library]" || wanted+=" $library"
   done
-  [ -z "$wanted" ] && pass "$program links its libraries shared" || fail "$program does not load:$wanted"
+  [ -z "$wanted" ]
+  result $? "$program links its libraries shared" "$program does not load:$wanted"
 }
 needs zmenu libncursesw.so.6 libtinfo.so.6 libcrypt.so.1 libstdc++.so.6
 needs zmenu-cfg libcrypt.so.1 libstdc++.so.6
 
 # The packaged programs run; the example checks clean; the flood keeps its memory limit.
-[ "$("$root/usr/bin/zmenu" --version 2>&1)" = "zmenu $version" ] && pass "the packaged zmenu runs" ||
-  fail "the packaged zmenu --version says: $("$root/usr/bin/zmenu" --version 2>&1)"
-"$root/usr/bin/zmenu-cfg" check "$root/usr/share/doc/zmenu/examples/demo/menu.cfg" >"$scratch/check" 2>&1 &&
-  pass "the packaged example checks clean" || fail "zmenu-cfg check of the example: $(cat "$scratch/check")"
+said=$("$root/usr/bin/zmenu" --version 2>&1)
+[ "$said" = "zmenu $version" ]
+result $? "the packaged zmenu runs" "the packaged zmenu --version says: $said"
+"$root/usr/bin/zmenu-cfg" check "$root/usr/share/doc/zmenu/examples/demo/menu.cfg" >"$scratch/check" 2>&1
+result $? "the packaged example checks clean" "zmenu-cfg check of the example: $(cat "$scratch/check")"
 if ZMENU=$root/usr/bin/zmenu ZMENU_SOURCE_DIR=$source_dir PYTHONDONTWRITEBYTECODE=1 \
   python3 "$source_dir/tests/pty/flood_test.py" >"$scratch/flood" 2>&1; then
   pass "the packaged zmenu keeps the flood test's limits: $(grep -c 'VmHWM' "$scratch/flood") floods"
@@ -110,7 +116,10 @@ done
 [ "$(man -w zmenu-cfg 2>/dev/null)" = /usr/share/man/man1/zmenu-cfg.1.gz ] || installed="man does not find zmenu-cfg(1)"
 /usr/bin/zmenu-cfg check /usr/share/doc/zmenu/examples/demo/menu.cfg >/dev/null 2>&1 ||
   installed="the installed example does not check clean"
-[ "$installed" = ok ] && pass "apt installs the package" || fail "$installed"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y zmenu >"$scratch/apt" 2>&1 && [ ! -e /usr/bin/zmenu ] &&
-  pass "apt removes the package" || { cat "$scratch/apt"; fail "apt-get purge zmenu"; }
+[ "$installed" = ok ]
+result $? "apt installs the package" "$installed"
+DEBIAN_FRONTEND=noninteractive apt-get purge -y zmenu >"$scratch/apt" 2>&1 && [ ! -e /usr/bin/zmenu ]
+status=$?
+[ "$status" -eq 0 ] || cat "$scratch/apt"
+result "$status" "apt removes the package" "apt-get purge zmenu"
 finish
