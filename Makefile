@@ -10,11 +10,14 @@ WINDOWS_BUILD ?= build-windows
 BUILD_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libtomlplusplus-dev libcli11-dev
 # What the installed programs run: the format screen's format runs mtools.
 RUN_PACKAGES := mtools
-TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy clang-format locales man-db \
-  g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest openssh-server $(DEB_PACKAGES) $(DEB_TEST_PACKAGES)
 # What the Debian package's build needs besides (make deb), and what checks it.
 DEB_PACKAGES := debhelper dpkg-dev git libgtest-dev libgmock-dev
 DEB_TEST_PACKAGES := lintian
+# The example playbook's test runs Debian's Ansible.
+EXAMPLE_TEST_PACKAGES := ansible-core
+TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy clang-format locales man-db \
+  g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest openssh-server $(DEB_PACKAGES) $(DEB_TEST_PACKAGES) \
+  $(EXAMPLE_TEST_PACKAGES)
 PREFIX ?= /usr/local
 # A build has its tests when GoogleTest is there; make test installs it.
 TESTS := $(shell dpkg -s libgtest-dev >/dev/null 2>&1 && echo ON || echo OFF)
