@@ -288,10 +288,9 @@ class LockedLoginShell(unittest.TestCase):
 def main():
     if os.geteuid() != 0:
         skip("making users and starting sshd needs root")
-    gate = subprocess.run(["sh", support.MACHINE_GATE, "making users and starting sshd"],
-                          stdout=subprocess.PIPE, text=True, check=False)
-    if gate.returncode != 0:
-        print(gate.stdout.strip())
+    refused = support.machine_refused("making users and starting sshd")
+    if refused:
+        print(refused)
         sys.exit(77)
     for tool in (SSHD, "ssh", "scp", "sftp", "ssh-keygen", "useradd"):
         if not shutil.which(tool):

@@ -148,14 +148,23 @@ def as_unprivileged():
 MACHINE_GATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "machine_gate.sh")
 
 
-def skip_unless_machine_may_change(case, what):
-    """Skips the test case unless it may change this machine (tests/machine_gate.sh)."""
+def machine_refused(what):
+    """None when a test may change this machine (tests/machine_gate.sh), else
+    the line that says why WHAT is skipped."""
     gate = subprocess.run(["sh", MACHINE_GATE, what], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, check=False)
     if gate.returncode == 77:
-        case.skipTest(gate.stdout.strip())
+        return gate.stdout.strip()
     if gate.returncode != 0:
         fail_setup("the machine gate failed: " + gate.stdout.strip())
+    return None
+
+
+def skip_unless_machine_may_change(case, what):
+    """Skips the test case unless it may change this machine."""
+    refused = machine_refused(what)
+    if refused:
+        case.skipTest(refused)
 
 
 def reachable_by_others(path):

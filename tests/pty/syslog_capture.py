@@ -45,6 +45,10 @@ def unavailable():
     """Why the log cannot be had here (None when it can)."""
     if os.geteuid() != 0:
         return "a private /dev/log needs root"
+    import support  # pylint: disable=import-outside-toplevel  (the machine gate, only where a test asks)
+    refused = support.machine_refused("mounting a private /dev/log")
+    if refused:
+        return refused
     for tool in ("unshare", "mount"):
         if not shutil.which(tool):
             return "%s is not installed" % tool
