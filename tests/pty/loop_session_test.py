@@ -97,10 +97,11 @@ class LoopCase(support.Case):
         session.wait_for("entry 1", 5 * SLOW)
         session.keys(*[ptyrun.DOWN] * (entry - 1), ptyrun.ENTER)
 
-    def running(self, session, word):
-        """Waits until a process of the session runs a command line holding word."""
-        wait_until(lambda: any(word in command_of(pid) for pid in session_processes(session.pid)),
-                   10 * SLOW, "the program %r to run" % word)
+    def running(self, session, command):
+        """Waits until a process of the session runs the command line given
+        (the program itself, not a shell that has it as an argument)."""
+        wait_until(lambda: any(command_of(pid) == command for pid in session_processes(session.pid)),
+                   10 * SLOW, "the program %r to run" % command)
 
     def zmenu_pid(self, session):
         found = []
