@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # zmenu.exe under wine in tmux: the main screen as the Linux build draws it,
 # a menu, a launch writing mrun.bat byte for byte and ending with status 0,
-# F3 ending with status 0; then zmenu-loop.cmd running one entry and coming
-# back to the menu, and stopping on zmenu's fatal error. Run by the Windows build's ctest with ZMENU set to
-# zmenu.exe and WINEPREFIX to the step's own prefix.
+# F3 ending with status 0; then zmenu-loop.cmd: an entry run in its
+# directory, entries whose directory cannot be entered running nothing, an
+# empty path running in the menu folder, nothing written to the menu folder
+# and no script but its own run, its private folder gone and the console's
+# code page given back at the end; and stopping on zmenu's fatal error. Run
+# by the Windows build's ctest with ZMENU set to zmenu.exe and WINEPREFIX to
+# the step's own prefix.
 source "$(dirname "$0")/../tmux/lib.sh"
 tm_init
 source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -18,7 +22,9 @@ mkdir -p "$target"
 windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
 
 # menu.cfg: the titles and menus of the form tests' golden screen; entry 1.1
-# writes a marker in its directory, 2.3 is a drive path.
+# writes two markers in its directory (one command line of two commands),
+# 1.2 to 1.4 name directories cmd cannot change to, 1.5 has an empty path,
+# 2.3 is a drive path.
 {
   for t in 1 2 3 4 5; do printf '"Title line %d"\r\n' "$t"; done
   for m in $(seq 1 10); do
@@ -27,13 +33,19 @@ windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
     for e in $(seq 1 10); do
       case $m.$e in
         1.1) printf '"%s"\r\n' "$windows_target" ;;
+        1.2) printf '"C:\\Nope"\r\n' ;;
+        1.3) printf '"..\\zmenu-no-such-folder"\r\n' ;;
+        1.4) printf '"\\\\zmenu-no-server\\share"\r\n' ;;
+        1.5) printf '""\r\n' ;;
         2.3) printf '"C:\\GAMES"\r\n' ;;
         *) printf '"C:\\M%d\\E%d"\r\n' "$m" "$e" ;;
       esac
     done
     for e in $(seq 1 10); do
       case $m.$e in
-        1.1) printf '"echo launched>marker.txt"\r\n' ;;
+        1.1) printf '"echo launched>marker.txt & echo second>second.txt"\r\n' ;;
+        1.[234]) printf '"echo ran>ran.txt"\r\n' ;;
+        1.5) printf '"echo empty path>empty.txt"\r\n' ;;
         2.3) printf '"PLAY.EXE"\r\n' ;;
         *) printf '"PROG%d_%d.EXE"\r\n' "$m" "$e" ;;
       esac
@@ -68,20 +80,54 @@ status=$(tm_wait_exit 30) || exit 1
 [ "$status" = 0 ] || tm_fail "F3 ended with status $status"
 [ -e "$TM_DIR/mrun.bat" ] && tm_fail "F3 left a mrun.bat"
 
-# The outer loop: entry 1.1 runs in its directory, the menu comes back, F3 ends it.
-tm_start -e "WINEDEBUG=-all" wine cmd /c zmenu-loop.cmd
+# The outer loop, started from a console whose code page is 437.
+temp_folders() { ls -d "$WINEPREFIX"/drive_c/users/*/Temp/zmenu-* 2>/dev/null; }
+folders_before=$(temp_folders)
+# What the menu folder holds, the pane's own files left out.
+menu_folder() { ls "$TM_DIR" | grep -vx -e status -e stty -e stty.before -e stderr; }
+before=$(menu_folder)
+tm_start -p -e "WINEDEBUG=-all" wine cmd /c "chcp 437 >nul & zmenu-loop.cmd & chcp"
 tm_wait_for "Menu 10" 60
+[ "$(temp_folders)" != "$folders_before" ] || tm_fail "the loop made no private folder under %TEMP%"
+# Entry 1.1 runs in its directory, its line as cmd reads a command line.
 tm_keys Enter
 tm_wait_for "Menu 1 Menu"
 tm_keys Enter
-tm_until 30 test -s "$target/marker.txt" || tm_fail "the entry's program did not run in its directory"
+tm_until 30 test -s "$target/second.txt" || tm_fail "the entry's program did not run in its directory"
 grep -q '^launched' "$target/marker.txt" || tm_fail "marker: $(od -c "$target/marker.txt" | head -n 3)"
 tm_wait_for "M A I N  M E N U" 60
 tm_wait_for "Menu 10" 20
+# A directory that cmd cannot change to runs nothing, and says so (the
+# console keeps the earlier messages: the new one is counted).
+refusals() { [ "$(tm_capture | grep -o 'nothing was run' | wc -l)" -ge "$1" ] && tm_shows "cannot change to the entry's directory"; }
+for entry in 2 3 4; do
+  tm_keys Enter
+  tm_wait_for "Menu 1 Menu"
+  for _ in $(seq 2 "$entry"); do tm_keys Down; done
+  tm_keys Enter
+  tm_until 60 refusals $((entry - 1)) || tm_fail "entry 1.$entry: $(tm_capture)"
+  [ -e "$TM_DIR/ran.txt" ] && tm_fail "entry 1.$entry ran its program in the menu folder"
+  tm_keys Enter
+  tm_wait_for "M A I N  M E N U" 60
+  tm_wait_for "Menu 10" 20
+done
+# An empty path runs the program in the menu folder.
+tm_keys Enter
+tm_wait_for "Menu 1 Menu"
+tm_keys Down Down Down Down Enter
+tm_until 30 test -s "$TM_DIR/empty.txt" || tm_fail "the entry with an empty path did not run in the menu folder"
+tm_wait_for "M A I N  M E N U" 60
+tm_wait_for "Menu 10" 20
+# A script someone puts in the menu folder while the menu shows is not run.
+printf '@echo off\r\necho planted>planted.txt\r\n' >"$TM_DIR/mrun.bat"
 tm_keys F3
 status=$(tm_wait_exit 30) || exit 1
 [ "$status" = 0 ] || tm_fail "F3 ended the loop with status $status"
-[ -e "$TM_DIR/mrun.bat" ] && tm_fail "the loop left a mrun.bat"
+[ -e "$TM_DIR/planted.txt" ] && tm_fail "the loop ran a mrun.bat of the menu folder"
+[ "$(menu_folder | grep -vx -e empty.txt -e mrun.bat)" = "$before" ] || tm_fail "the loop wrote to the menu folder: $(ls "$TM_DIR")"
+[ "$(temp_folders)" = "$folders_before" ] || tm_fail "the private folder is left: $(temp_folders)"
+tm_shows "code page: 437" || tm_fail "the console's code page was not given back: $(tm_capture)"
+rm "$TM_DIR/mrun.bat" "$TM_DIR/empty.txt"
 
 # A fatal error (no menu.cfg) stops the loop with zmenu's status 255.
 mv "$TM_DIR/menu.cfg" "$TM_DIR/menu.cfg.away"
