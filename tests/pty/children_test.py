@@ -12,7 +12,7 @@ import unittest
 
 import ptyrun
 import support
-from support import MAIN_SHOWN, SLOW
+from support import MAIN_SHOWN, SLOW, wait_until
 
 PROMPT = "login$ "
 
@@ -29,14 +29,6 @@ def state(pid):
     """The process state letter of /proc/PID/stat (T: stopped)."""
     with open("/proc/%d/stat" % pid) as stat:
         return stat.read().rsplit(")", 1)[1].split()[0]
-
-
-def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise ptyrun.HarnessError("timed out waiting for " + what)
-        time.sleep(0.02)
 
 
 def only_child(pid, timeout=5 * SLOW):

@@ -16,7 +16,7 @@ import unittest
 import ptyrun
 import support
 import syslog_capture
-from support import SLOW, sample_items
+from support import SLOW, ids_of_nobody, sample_items, wait_until
 
 SOURCE = os.environ.get("ZMENU_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
 LOOP = os.path.join(SOURCE, "scripts", "zmenu-loop")
@@ -54,14 +54,6 @@ def command_of(pid):
             return cmdline.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
     except FileNotFoundError:
         return ""
-
-
-def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise ptyrun.HarnessError("timed out waiting for " + what)
-        time.sleep(0.02)
 
 
 class LoopCase(support.Case):
@@ -213,18 +205,6 @@ class Logging(LoopCase):
         self.assertRegex(records[0].message, pattern % (3, "[12]", re.escape('"sleep 1.2; exit 3"')))
         self.assertRegex(records[1].message, pattern % (0, "[01]", re.escape('"true \'^[[31m\' caf\\xc3\\xa9"')))
         self.assertEqual({r.pid for r in records}, {session.pid})
-
-
-def ids_of_nobody():
-    import grp
-    import pwd
-    user = pwd.getpwnam("nobody")
-    for group in ("nogroup", "nobody"):
-        try:
-            return user.pw_uid, grp.getgrnam(group).gr_gid
-        except KeyError:
-            continue
-    return user.pw_uid, user.pw_gid
 
 
 # What another user does while root's menu shows: every directory named

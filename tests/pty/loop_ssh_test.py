@@ -18,7 +18,7 @@ import unittest
 
 import ptyrun
 import support
-from support import MAIN_SHOWN, SLOW, sample_items
+from support import MAIN_SHOWN, SLOW, sample_items, wait_until
 
 SOURCE = os.environ.get("ZMENU_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
 SSHD = "/usr/sbin/sshd"
@@ -53,14 +53,6 @@ def command_of(pid):
             return cmdline.read().split(b"\0")
     except FileNotFoundError:
         return []
-
-
-def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise ptyrun.HarnessError("timed out waiting for " + what)
-        time.sleep(0.05)
 
 
 class Server:

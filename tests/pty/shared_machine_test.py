@@ -4,14 +4,12 @@ sticky directory everyone may write, and two editors saving the same
 menu.cfg at once."""
 
 import os
-import pwd
-import grp
 import stat
 import unittest
 
 import ptyrun
 import support
-from support import MAIN_SHOWN, SLOW, cfg, sample_items
+from support import MAIN_SHOWN, SLOW, cfg, ids_of_nobody, sample_items
 
 PREVIOUS_SCRIPT = b"@ECHO OFF\r\nD:\r\ncd D:\\OLD\r\nOLD.EXE\r\n"
 FILES = ("menu.cfg", "menuio.dat", "mrun.bat")
@@ -90,16 +88,6 @@ WAYS = [
     ("title box editor", "menu.cfg", title_editor, "M A I N  M E N U"),
     ("password change", "menuio.dat", password_change, "Your password has been changed."),
 ]
-
-
-def ids_of_nobody():
-    user = pwd.getpwnam("nobody")
-    for group in ("nogroup", "nobody"):
-        try:
-            return user.pw_uid, grp.getgrnam(group).gr_gid
-        except KeyError:
-            continue
-    return user.pw_uid, user.pw_gid
 
 
 class SharedMachine(support.Case):

@@ -10,6 +10,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import ptyrun
@@ -165,6 +166,26 @@ def skip_unless_machine_may_change(case, what):
     refused = machine_refused(what)
     if refused:
         case.skipTest(refused)
+
+
+def ids_of_nobody():
+    """The user id of nobody and the group id of nogroup (or nobody)."""
+    user = pwd.getpwnam("nobody")
+    for group in ("nogroup", "nobody"):
+        try:
+            return user.pw_uid, grp.getgrnam(group).gr_gid
+        except KeyError:
+            continue
+    return user.pw_uid, user.pw_gid
+
+
+def wait_until(condition, timeout, what):
+    """Polls condition() until it holds; after timeout seconds the harness fails."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise ptyrun.HarnessError("timed out waiting for " + what)
+        time.sleep(0.02)
 
 
 def reachable_by_others(path):
