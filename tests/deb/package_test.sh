@@ -50,7 +50,8 @@ missing=""
 for file in /usr/bin/zmenu /usr/bin/zmenu-cfg /usr/bin/zmenu-loop /usr/lib/zmenu/bin/format /usr/lib/zmenu/bin/Format \
   /usr/share/man/man1/zmenu.1.gz /usr/share/man/man1/zmenu-cfg.1.gz /usr/share/man/man1/zmenu-loop.1.gz \
   /usr/share/man/man5/menu.cfg.5.gz /usr/share/doc/zmenu/copyright \
-  /usr/share/doc/zmenu/examples/demo/menu.cfg /usr/share/doc/zmenu/examples/demo/menuio.dat; do
+  /usr/share/doc/zmenu/examples/demo/menu.cfg /usr/share/doc/zmenu/examples/demo/menuio.dat \
+  /usr/share/doc/zmenu/examples/ansible/menu.yml /usr/share/doc/zmenu/examples/ansible/menus.toml.j2; do
   grep -qxF "$file" "$scratch/contents" || missing+=" $file"
 done
 [ -z "$missing" ]

@@ -14,7 +14,8 @@ root=$stage$prefix
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for file in bin/zmenu bin/zmenu-cfg bin/zmenu-loop share/man/man1/zmenu.1 share/man/man1/zmenu-cfg.1 \
-  share/doc/zmenu/LICENSE share/doc/zmenu/examples/demo/menu.cfg share/doc/zmenu/examples/demo/menuio.dat; do
+  share/doc/zmenu/LICENSE share/doc/zmenu/examples/demo/menu.cfg share/doc/zmenu/examples/demo/menuio.dat \
+  share/doc/zmenu/examples/ansible/menu.yml share/doc/zmenu/examples/ansible/menus.toml.j2; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
 for program in zmenu zmenu-cfg; do
