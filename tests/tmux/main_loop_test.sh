@@ -74,6 +74,7 @@ run_loop() {
   log="$work/$name/log"
   : > "$log"
   err="$work/$name/err"
+  # shellcheck disable=SC2086 # LOOP_ARGS is words, split on purpose
   (cd "$home" && env -u COMSPEC LC_ALL="$LOOP_LOCALE" XDG_RUNTIME_DIR="$runtime" TMPDIR="$work/$name/tmp" \
     FAKE_PLAN="$work/$name/plan" FAKE_LOG="$log" timeout 30 sh "$work/bin/zmenu-loop" $LOOP_ARGS < /dev/null 2> "$err")
   status=$?
