@@ -132,3 +132,5 @@ lint: test-deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD) build-fuzz
+	@# What dpkg-buildpackage run in the checkout itself leaves in debian/.
+	rm -rf debian/build debian/zmenu debian/.debhelper debian/debhelper-build-stamp debian/files debian/*.substvars
