@@ -3,7 +3,8 @@
 # "launch<TAB>path<TAB>program" writes mrun.bat and ends 0, "raw<TAB>BYTES"
 # writes those bytes (printf %b), "open<TAB>MODE" a launch script of that
 # mode, "link<TAB>FILE" a link to FILE as mrun.bat, "fifo" a named pipe as
-# mrun.bat, "signal<TAB>NAME" sends
+# mrun.bat, "swap<TAB>DIR" puts a link to DIR in the place of the directory
+# it runs in and ends as by SIGINT, "signal<TAB>NAME" sends
 # itself that signal, "exit" ends 0, "fail<TAB>N" ends with status N.
 set -u
 source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -50,6 +51,7 @@ case $kind in
   open) printf '@ECHO OFF\r\n.\r\ncd .\r\ntouch ran-anyway\r\n' > mrun.bat; chmod "$rest" mrun.bat; exit 0 ;;
   link) ln -sf "$rest" mrun.bat; exit 0 ;;
   fifo) rm -f mrun.bat; mkfifo mrun.bat; exit 0 ;;
+  swap) here=$(pwd); cd / && rm -rf "$here" && ln -s "$rest" "$here"; kill -s INT $$; exit 0 ;;
   signal) kill -s "$rest" $$; exit 0 ;;
   fail) exit "$rest" ;;
   exit) exit 0 ;;
@@ -130,6 +132,14 @@ printf 'exit\n' > "$work/open-plan"
   FAKE_LOG="$work/open-log" sh "$work/bin/zmenu-loop" < /dev/null)
 check "open parent: status 0" [ $? -eq 0 ]
 check "open parent: private directory in /tmp" [ "$(dirname "$(cut -d'|' -f1 "$work/open-log")")" = /tmp ]
+
+# A private directory that is no longer the one made (here: a link to
+# another in its place) ends the loop; zmenu does not run there.
+mkdir -p "$work/elsewhere"
+run_loop swapped "swap${T}$work/elsewhere" "exit"
+check "swapped: status 1" [ "$status" -eq 1 ]
+check "swapped: message" grep -q 'is not the one made for this session' "$err"
+check "swapped: zmenu not started again" [ "$(runs)" -eq 1 ]
 
 # An mrun.bat in the menu directory is never carried out, nor touched.
 mkdir -p "$work/stale/home"
