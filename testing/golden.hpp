@@ -14,6 +14,13 @@
 
 namespace testing_support {
 
+// The bytes of count cells of a row from column x (fewer at the screen's edge).
+inline std::string cells_at(const ui::Screen& screen, int x, int y, int count) {
+  std::string bytes;
+  for (int i = x; i < x + count && i < screen.width(); ++i) bytes += static_cast<char>(screen.at(i, y).ch);
+  return bytes;
+}
+
 inline std::string golden_path(std::string_view name) {
   return std::string(ZMENU_SOURCE_DIR) + "/tests/golden/" + std::string(name);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -505,6 +506,58 @@ TEST_F(Fixture, ResizeCentresCentredFormsAgain) {
   terminal.key(Key::F3);
   EXPECT_EQ(testing_support::run_script(app), 7);
   EXPECT_EQ(app.find("Other")->left(), -5);
+}
+
+// After every frame the cursor rests on what has the focus, hidden but for a text field.
+TEST_F(Fixture, TheCursorRestsOnTheFocusAfterEveryFrame) {
+  struct Case {
+    const char* state;
+    std::vector<Event> keys;  // from the form as it was left by the case before
+    int x, y;
+    const char* shown;  // the cells from the cursor on
+    bool visible;
+  };
+  // The form's interior starts at (3, 3), below its menu bar on row 2.
+  const Case cases[] = {
+      {"the list, no row highlighted", {}, 3 + 1 + 1, 3 + 1 + 1, "alpha", false},
+      {"a move in the list", {Event::of(Key::Down), Event::of(Key::Down)}, 5, 6, "beta", false},
+      {"the list scrolled", {Event::of(Key::End)}, 5, 3 + 1 + 1 + 3, "zeta", false},
+      {"a button's caption", {Event::of(Key::Tab)}, 3 + 1 + 1 + 3, 3 + 8 + 1, "OK", false},
+      {"the text field's insertion point",
+       {Event::of(Key::Tab), Event::of(Key::Tab)},
+       3 + 23 + 1 + 3,
+       3 + 1 + 1,
+       "",
+       true},
+      {"the check box", {Event::of(Key::Tab)}, 3 + 41 + 1, 3 + 1, " ] Check", false},
+      {"the selected option", {Event::of(Key::Tab)}, 3 + 41 + 1, 3 + 3, "\x07) One", false},
+      {"an open drop-down's first item", {Event::of(Key::F10)}, 3 + 2, 2 + 2, "Open", false},
+      {"past the separator", {Event::of(Key::Down)}, 3 + 2, 2 + 4, "Quit", false},
+      {"the next title's drop-down", {Event::of(Key::Right)}, 3 + 6 + 2, 2 + 2, "About", false},
+      {"the message box's OK", {Event::of(Key::Enter)}, 33 + 4 + 2, 10 + 3, "OK ]", false},
+      {"back on the option once it is dismissed", {Event::of(Key::Enter)}, 3 + 41 + 1, 3 + 3, "\x07) One", false},
+  };
+  testing_support::run_script(app, "Sample");
+  for (const Case& c : cases) {
+    for (const Event& key : c.keys) terminal.push(key);
+    terminal.wait(1000);  // read after clock ticks, which draw the timer's form again
+    testing_support::run_script(app);
+    const ui::Cursor at = terminal.cursor();
+    EXPECT_EQ((ui::Cursor{c.x, c.y, c.visible}), at) << c.state << ": at " << at.x << "," << at.y;
+    EXPECT_EQ(testing_support::cells_at(terminal.frame(), at.x, at.y, static_cast<int>(std::strlen(c.shown))), c.shown)
+        << c.state;
+  }
+  // The text field's cursor is just past its text, selected when it got the focus.
+  EXPECT_EQ(testing_support::cells_at(terminal.frame(), 3 + 23 + 1, 3 + 1 + 1, 3), "abc");
+}
+
+TEST_F(Fixture, AnOpenTitleWithNothingToChooseHoldsTheCursor) {
+  testing_support::run_script(app, "Sample");
+  sample().menu(M::AboutItem).set_enabled(false);
+  terminal.alt('h').wait(100);
+  testing_support::run_script(app);
+  EXPECT_EQ(terminal.cursor(), (ui::Cursor{3 + 7, 2, false}));
+  EXPECT_EQ(testing_support::cells_at(terminal.frame(), 3 + 7, 2, 4), "Help");
 }
 
 TEST_F(Fixture, GoldenScreenOfEveryControlKind) {

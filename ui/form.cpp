@@ -205,7 +205,9 @@ void Form::draw(Screen& screen) const {
 }
 
 Cursor Form::cursor() const {
-  if (focused_ == nullptr || menu_bar_.is_open()) return {};
+  if (const std::optional<Cursor> in_menu = menu_bar_.cursor())
+    return {origin_x() + in_menu->x, menu_row() + in_menu->y, false};
+  if (focused_ == nullptr) return {origin_x(), origin_y(), false};
   Cursor c = focused_->cursor();
   c.x += origin_x() + focused_->left();
   c.y += origin_y() + focused_->top();

@@ -220,6 +220,16 @@ MenuItem* MenuBar::press(int x, int y, bool& inside) {
   return nullptr;
 }
 
+std::optional<Cursor> MenuBar::cursor() const {
+  if (!is_open()) return std::nullopt;
+  const auto title = static_cast<std::size_t>(open_);
+  const Rect box = drop_down_rect(title);
+  const auto rows = visible_items(title);
+  const auto at = std::find(rows.begin(), rows.end(), static_cast<std::size_t>(highlighted_));
+  if (highlighted_ < 0 || at == rows.end()) return Cursor{title_x(title), 0, false};
+  return Cursor{box.left + 2, box.top + 1 + static_cast<int>(at - rows.begin()), false};
+}
+
 void MenuBar::draw_bar(Screen& screen, int x, int y, int width) const {
   screen.fill({x, y, width, 1}, bar_style);
   for (std::size_t i : visible_titles()) {

@@ -2,12 +2,14 @@
 // A form's menu bar: titles with drop-down items, separators and shortcuts.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/design.hpp"
 #include "ui/host.hpp"
 #include "ui/screen.hpp"
+#include "ui/terminal.hpp"
 
 namespace ui {
 
@@ -70,6 +72,11 @@ class MenuBar {
   // the bar, rows below are the drop-down); returns the chosen item.
   // Sets inside to false when the press is outside the bar and drop-down.
   MenuItem* press(int x, int y, bool& inside);
+
+  // While open, the cursor (hidden) on the highlighted item of the
+  // drop-down, or on the open title when no item can be chosen; relative to
+  // the bar row's left end, as press() counts. Nothing while closed.
+  std::optional<Cursor> cursor() const;
 
   // Draws the bar row and, when open, the drop-down below it.
   void draw_bar(Screen& screen, int x, int y, int width) const;
