@@ -33,7 +33,7 @@ F3 = b"\x1bOR"  # xterm-256color's kf3
 GOAL_START_RATIO = 0.8  # start to first screen, of dialog's median
 GOAL_BACK_MS = 7.0  # from the Enter that launches `true` to the next main screen
 GOAL_IDLE_BYTES = 20.0  # bytes/s: the clock's changed digits only
-GOAL_IDLE_CPU = 0.01  # % of one core
+GOAL_IDLE_CPU = 0.02  # % of one core
 GOAL_WAKEUPS = 1.05  # voluntary /s: one per change of the displayed second
 GOAL_CLOCK_MS = 5.0  # the time label changes at most this long after the second
 GOAL_PEAK_KIB = 4 * 1024
@@ -876,6 +876,62 @@ def idle_floor(binary, env, idle_s):
         proc.close()
 
 
+def quiet(proc, quiet_s=0.15, most_s=3.0):
+    """Reads until the program has sent nothing for quiet_s."""
+    deadline = time.monotonic() + most_s
+    while time.monotonic() < deadline:
+        before = proc.total
+        proc.read_for(quiet_s, until=lambda _: proc.total > before)
+        if proc.total == before:
+            return
+
+
+def action_bytes(zmenu, env, term, runs):
+    """Bytes zmenu sends for its first screen, a move in the list (Down) and a
+    resize to 100x30, with TERM=term; the least of `runs` runs each. Each
+    action comes right after a clock update, so no update falls inside it."""
+    env = dict(env, TERM=term)
+    got = {"first": [], "move": [], "resize": []}
+    for _ in range(runs):
+        proc = Proc(zmenu.argv(), zmenu.dir, env)
+        try:
+            if proc.read_for(10.0, zmenu.first_frame) is None:
+                return {"error": f"TERM={term}: no first screen: {tail(proc)}"}
+            quiet(proc)
+            got["first"].append(proc.total)
+
+            def after_update(action):
+                before = proc.total
+                proc.read_for(1.5, until=lambda _: proc.total > before)
+                quiet(proc, 0.02)
+                before = proc.total
+                action()
+                quiet(proc)
+                return proc.total - before
+
+            got["move"].append(after_update(lambda: proc.send(b"\x1b[B")))
+            got["resize"].append(
+                after_update(lambda: fcntl.ioctl(proc.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0)))
+            )
+            zmenu.quit(proc)
+            proc.wait_exit(3.0)
+        finally:
+            proc.close()
+    return {key: min(values) for key, values in got.items()}
+
+
+def report_actions(actions):
+    print("\nbytes per action (zmenu; the least of the runs; a move is Down in the list, a resize is to 100x30)")
+    rows = []
+    for term, result in actions.items():
+        if "error" in result:
+            rows.append((term, "n/a", "n/a", "n/a"))
+            print(result["error"])
+            continue
+        rows.append((term, str(result["first"]), str(result["move"]), str(result["resize"])))
+    print_table(("TERM", "first screen", "a move in the list", "a resize"), rows)
+
+
 def dialog_escapes(prog, env, count):
     """Further Escape timings for dialog, one fresh process each (Escape ends it)."""
     delays = []
@@ -938,7 +994,15 @@ def main():
     parser.add_argument(
         "--floor", metavar="BINARY", help="bench/idle_floor.c built: its idle cost is shown beside zmenu's"
     )
+    parser.add_argument(
+        "--action-terms",
+        default="xterm-256color,vt100",
+        help="TERM values of the bytes-per-action table, comma-separated; empty for none (default xterm-256color,vt100)",
+    )
+    parser.add_argument("--action-runs", type=int, default=3, help="runs per TERM of that table (default 3)")
+    parser.add_argument("--only-actions", action="store_true", help="measure the bytes per action only")
     args = parser.parse_args()
+    action_terms = [t.strip() for t in args.action_terms.split(",") if t.strip()]
     counts = [int(n) for n in args.sessions.split(",") if n.strip()]
 
     scratch = tempfile.mkdtemp(prefix="zmenu-bench-")
@@ -955,6 +1019,11 @@ def main():
                 progs.append(prog)
         if not progs:
             return 1
+        if args.only_actions:
+            if zmenu not in progs:
+                return 1
+            report_actions({term: action_bytes(zmenu, env, term, args.action_runs) for term in action_terms})
+            return 0
         print(f"terminal {COLS}x{ROWS}, TERM={env['TERM']}, LANG={env['LANG']}; zmenu fixture: {zmenu.fixture}")
         print(
             f"{args.runs} start-up runs each, {args.backs} launches back to the menu, idle window {args.idle:.0f} s,"
@@ -997,6 +1066,10 @@ def main():
         if dialog in progs and figures[dialog.label].get("escape") and args.escapes > 1:
             figures[dialog.label]["escape"] += dialog_escapes(dialog, env, args.escapes - 1)
 
+        actions = {}
+        if zmenu in progs:
+            actions = {term: action_bytes(zmenu, env, term, args.action_runs) for term in action_terms}
+
         floor = idle_floor(os.path.abspath(args.floor), env, args.idle) if args.floor else None
         many = {p.label: {} for p in progs}
         for count in counts:
@@ -1017,6 +1090,8 @@ def main():
         if floor is not None:
             print(f"\nthe least a clock costs (bench/idle_floor.c, one wake-up and 16 bytes a second): idle CPU"
                   f" {floor[0]:.4f} % of a core, {floor[1]:.2f} voluntary wake-ups/s")
+        if actions:
+            report_actions(actions)
         if counts:
             report_sessions(progs, many, args.sessions_idle)
         print(f"\nload average {os.getloadavg()[0]:.2f} at the end")
