@@ -64,6 +64,26 @@ _PRIVATE_MODES = {1, 3, 4, 5, 7, 12, 25, 47, 69, 1000, 1002, 1003, 1005,
 _ALLOWED_OSC = {"104", "104;"}
 
 
+# The look of a cell: (foreground, background, attributes). Colours are the
+# terminal's numbers (0-7, 8-15 bright, up to 255), None for its own colour;
+# attributes are BOLD | DIM | UNDERLINE | REVERSE.
+BOLD, DIM, UNDERLINE, REVERSE = 1, 2, 4, 8
+PLAIN = (None, None, 0)
+
+
+class Cell(str):
+    """A character on the screen that is not in the plain look."""
+
+    def __new__(cls, ch, look):
+        cell = super().__new__(cls, ch)
+        cell.look = look
+        return cell
+
+
+def look_of(cell):
+    return getattr(cell, "look", PLAIN)
+
+
 class Screen:
     """A grid of cells fed with the bytes a program writes to its terminal.
 
@@ -87,6 +107,9 @@ class Screen:
         self._state = "ground"
         self._seq = bytearray()
         self._decoder = codecs.getincrementaldecoder("utf-8")("strict")
+        # Erasing fills with the current background, as the terminal's
+        # description says (bce); without it erased cells are plain.
+        self.back_color_erase = True
         self._reset_grid()
         self._saved_main = None
 
@@ -98,6 +121,10 @@ class Screen:
 
     def text(self):
         return "\n".join(self.lines())
+
+    def looks(self):
+        """The look of every cell, row by row."""
+        return [[look_of(cell) for cell in row] for row in self.grid]
 
     def find(self, needle):
         """(column, row) of the first place showing needle, or None."""
@@ -166,7 +193,9 @@ class Screen:
                 self._state = "ground"
         elif state == "osc":
             self._seq.append(b)
-            if b == 0x07 or (b == 0x5C and self._seq[-2:-1] == b"\x1b"):
+            if self._seq == b"\x1b]R":  # the Linux console's palette reset, which has no end
+                self._state = "ground"
+            elif b == 0x07 or (b == 0x5C and self._seq[-2:-1] == b"\x1b"):
                 self._state = "ground"
                 end = -1 if b == 0x07 else -2
                 body = bytes(self._seq[2:end]).decode("latin-1")
@@ -278,6 +307,8 @@ class Screen:
             self._index()
         self.wrap_pending = False
         row = self.grid[self.y]
+        if self.pen != PLAIN:
+            ch = Cell(ch, self.pen)
         if self.insert:
             row.insert(self.x, ch)
             row.pop()
@@ -301,9 +332,49 @@ class Screen:
         self.g0_graphics = False
         self.last_char = " "
         self._saved_cursor = (0, 0)
+        self.pen = PLAIN
+
+    def _blank(self):
+        """An erased cell."""
+        back = self.pen[1]
+        return Cell(" ", (None, back, 0)) if self.back_color_erase and back is not None else " "
 
     def _blank_row(self):
-        return [" "] * self.cols
+        return [self._blank()] * self.cols
+
+    def _rendition(self, params):
+        """SGR: the pen's colours and attributes."""
+        fore, back, attrs = self.pen
+        numbers = [0 if v is None else v for v in params] or [0]
+        i = 0
+        while i < len(numbers):
+            n = numbers[i]
+            if n == 0:
+                fore, back, attrs = PLAIN
+            elif n in (1, 2, 4, 7):
+                attrs |= {1: BOLD, 2: DIM, 4: UNDERLINE, 7: REVERSE}[n]
+            elif n == 22:
+                attrs &= ~(BOLD | DIM)
+            elif n == 24:
+                attrs &= ~UNDERLINE
+            elif n == 27:
+                attrs &= ~REVERSE
+            elif 30 <= n <= 37 or 90 <= n <= 97:
+                fore = n - 30 if n < 90 else n - 90 + 8
+            elif 40 <= n <= 47 or 100 <= n <= 107:
+                back = n - 40 if n < 100 else n - 100 + 8
+            elif n == 39:
+                fore = None
+            elif n == 49:
+                back = None
+            elif n in (38, 48) and i + 2 < len(numbers) and numbers[i + 1] == 5:
+                if n == 38:
+                    fore = numbers[i + 2]
+                else:
+                    back = numbers[i + 2]
+                i += 2
+            i += 1
+        self.pen = (fore, back, attrs)
 
     def _index(self):
         self.wrap_pending = False
@@ -377,11 +448,11 @@ class Screen:
         elif final == "J":
             mode = p(0, 0)
             if mode == 0:
-                self.grid[self.y][self.x:] = [" "] * (self.cols - self.x)
+                self.grid[self.y][self.x:] = [self._blank()] * (self.cols - self.x)
                 for y in range(self.y + 1, self.rows):
                     self.grid[y] = self._blank_row()
             elif mode == 1:
-                self.grid[self.y][: self.x + 1] = [" "] * (self.x + 1)
+                self.grid[self.y][: self.x + 1] = [self._blank()] * (self.x + 1)
                 for y in range(self.y):
                     self.grid[y] = self._blank_row()
             elif mode in (2, 3):
@@ -390,24 +461,24 @@ class Screen:
             mode = p(0, 0)
             row = self.grid[self.y]
             if mode == 0:
-                row[self.x:] = [" "] * (self.cols - self.x)
+                row[self.x:] = [self._blank()] * (self.cols - self.x)
             elif mode == 1:
-                row[: self.x + 1] = [" "] * (self.x + 1)
+                row[: self.x + 1] = [self._blank()] * (self.x + 1)
             else:
                 self.grid[self.y] = self._blank_row()
         elif final == "X":
             n = min(p(0), self.cols - self.x)
-            self.grid[self.y][self.x:self.x + n] = [" "] * n
+            self.grid[self.y][self.x:self.x + n] = [self._blank()] * n
         elif final == "@":
             row = self.grid[self.y]
             n = min(p(0), self.cols - self.x)
-            row[self.x:self.x] = [" "] * n
+            row[self.x:self.x] = [self._blank()] * n
             del row[self.cols:]
         elif final == "P":
             row = self.grid[self.y]
             n = min(p(0), self.cols - self.x)
             del row[self.x:self.x + n]
-            row.extend([" "] * n)
+            row.extend([self._blank()] * n)
         elif final in "LM":
             if self.top <= self.y <= self.bottom:
                 n = min(p(0), self.bottom - self.y + 1)
@@ -442,8 +513,10 @@ class Screen:
                 self.insert = final == "h"
             else:
                 self._note("unexpected mode", raw)
-        elif final in "mgtsnc":
-            pass  # attributes, tab clear, window ops, margins, reports
+        elif final == "m":
+            self._rendition(params)
+        elif final in "gtsnc":
+            pass  # tab clear, window ops, margins, reports
         else:
             self._note("unknown CSI", raw)
 
