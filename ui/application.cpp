@@ -27,9 +27,7 @@ Application::Application(Terminal& terminal, platform::Clock& clock)
     : terminal_(terminal),
       clock_(clock),
       screen_(terminal.size().width, terminal.size().height),
-      damage_(screen_.bounds()) {
-  terminal_.set_base_style(palette::form);
-}
+      damage_(screen_.bounds()) {}
 
 Application::~Application() = default;
 

@@ -46,9 +46,6 @@ class Terminal {
   // Forgets what the terminal shows (line noise or another program may have
   // written over it): the next present() clears it and sends every cell.
   virtual void repaint() {}
-  // The style most cells have (the forms'); a backend may make it the
-  // terminal's own colours, so that those cells cost no colour codes.
-  virtual void set_base_style(Style) {}
 };
 
 }  // namespace ui

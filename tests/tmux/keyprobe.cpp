@@ -49,7 +49,6 @@ void draw(ui::Screen& screen, const std::deque<std::string>& recent, long count)
 int main() {
   try {
     ui::NcursesTerminal terminal;
-    terminal.set_base_style(form);
     std::FILE* log = nullptr;
     if (const char* path = std::getenv("KEYPROBE_LOG")) log = std::fopen(path, "w");
     const ui::Size size = terminal.size();

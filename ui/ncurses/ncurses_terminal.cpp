@@ -16,15 +16,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <span>
 #include <string>
 
 #include "platform/error.hpp"
 #include "ui/cp850.hpp"
 #include "ui/ncurses/curses.hpp"
-// After every other header: it defines a macro for each capability name.
-#include <term.h>
 
 namespace ui {
 
@@ -130,18 +127,8 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
   if (signal_pipe[0] >= 0) throw platform::Error("Illegal function call", {}, "the terminal is already in use");
   try {
     utf8_ = locale_is_utf8();
-    for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
+    for (std::size_t byte = 0; byte < glyphs_.size(); ++byte)
       glyphs_[byte] = ncurses::glyph(static_cast<std::uint8_t>(byte), utf8_);
-      // In UTF-8 without the locale's converter, which costs far more at each start.
-      if (utf8_) {
-        cp850::append_utf8(encoded_[byte], static_cast<char32_t>(glyphs_[byte]));
-        continue;
-      }
-      char bytes[MB_LEN_MAX];
-      std::mbstate_t state{};
-      const std::size_t n = std::wcrtomb(bytes, glyphs_[byte], &state);
-      encoded_[byte] = n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, n);
-    }
 
     if (::pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) platform::throw_errno(errno, {});
     // One wait on both: an epoll set looks at neither until one has news,
@@ -167,6 +154,7 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &previous_pipe);
 
+    make_blocking();
     // Our own descriptors, closed in every program we start.
     const int in = ::fcntl(input_fd, F_DUPFD_CLOEXEC, 0);
     const int out = ::fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
@@ -184,15 +172,6 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     for (int number : followed_signals)
       if (number != SIGTSTP || stops_followed) catch_signal(number, SA_RESTART, nullptr);
 
-    // The writer of changed cells needs cursor motion, and a terminal that
-    // draws attributes and characters plainly (no magic cookies, no tilde
-    // glitch); on any other curses draws every frame.
-    const char* motion = ::tigetstr("cup");
-    if (motion != nullptr && motion != reinterpret_cast<const char*>(-1) && ::tigetnum("xmc") <= 0 &&
-        ::tigetflag("hz") <= 0 && ::tiparm(motion, 0, 0) != nullptr)
-      address_cursor_ = motion;
-    moves_with_attributes_ = ::tigetflag("msgr") > 0;
-
     ::raw();  // Ctrl-C, Ctrl-Z, Ctrl-S are ordinary keys
     ::noecho();
     ::nonl();
@@ -209,6 +188,9 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     const char* no_color = std::getenv("NO_COLOR");
     if (::has_colors() && (no_color == nullptr || *no_color == '\0')) {
       ::start_color();
+      // Pair 0 is then the terminal's own colours, which curses goes back to
+      // after each update with the one reset the terminal has for them.
+      ::use_default_colors();
       colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
       pairs_.assign(16 * 16, 0);
     }
@@ -262,21 +244,7 @@ Size NcursesTerminal::size() {
   return size_;
 }
 
-void NcursesTerminal::set_base_style(Style style) {
-  base_style_ = style;
-  styles_.clear();
-  if (colors_ == 0) return;
-  // As the terminal's own colours, cells in the base style need no colour
-  // codes at all, so a clock tick sends little more than its digits.
-  const ncurses::Look look = ncurses::look(style, colors_);
-  base_fore_ = look.fore;
-  base_back_ = look.back;
-  ::assume_default_colors(base_fore_, base_back_);
-  repaint_ = true;
-}
-
 short NcursesTerminal::pair_for(short fore, short back) {
-  if (fore == base_fore_ && back == base_back_) return 0;
   short& pair = pairs_[static_cast<std::size_t>(fore * 16 + back)];
   if (pair == 0 && next_pair_ < COLOR_PAIRS && next_pair_ < SHRT_MAX) {
     ::init_pair(next_pair_, fore, back);
@@ -285,134 +253,58 @@ short NcursesTerminal::pair_for(short fore, short back) {
   return pair;  // 0, the terminal's own colours, once the pairs run out
 }
 
+NcursesTerminal::Rendition NcursesTerminal::rendition(Style style) {
+  const ncurses::Look look = ncurses::look(style, colors_);
+  Rendition made;
+  if (look.bold) made.attributes |= A_BOLD;
+  if (look.reverse) made.attributes |= A_REVERSE;
+  if (look.underline) made.attributes |= A_UNDERLINE;
+  if (look.dim) made.attributes |= A_DIM;
+  made.pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
+  return made;
+}
+
 void NcursesTerminal::draw_run(int x, int y, const Cell* cells, int count) {
   static std::vector<cchar_t> run;  // kept between frames: one thread draws
   run.resize(static_cast<std::size_t>(count));
   // Neighbouring cells mostly share a style: its attributes and pair are looked up once per change.
   std::optional<Style> style;
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
+  Rendition drawn;
   for (int i = 0; i < count; ++i) {
     const Cell& cell = cells[i];
     if (style != cell.style) {
       style = cell.style;
-      const ncurses::Look look = ncurses::look(cell.style, colors_);
-      attributes = A_NORMAL;
-      if (look.bold) attributes |= A_BOLD;
-      if (look.reverse) attributes |= A_REVERSE;
-      if (look.underline) attributes |= A_UNDERLINE;
-      if (look.dim) attributes |= A_DIM;
-      pair = colors_ > 0 ? pair_for(look.fore, look.back) : 0;
+      drawn = rendition(cell.style);
     }
     const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};  // never L'\0', which would end the run
-    ::setcchar(&run[static_cast<std::size_t>(i)], text, attributes, pair, nullptr);
+    ::setcchar(&run[static_cast<std::size_t>(i)], text, drawn.attributes, drawn.pair, nullptr);
   }
   ::mvwadd_wchnstr(stdscr, y, x, run.data(), count);
 }
 
-namespace {
-
-// What the writer below sends, gathered for one write. Curses' output
-// callbacks take no context; one terminal draws at a time.
-std::string outgoing;
-
-int add_outgoing(int ch) {
-  outgoing.push_back(static_cast<char>(ch));
-  return ch;
-}
-
-// A capability of the terminal's description, or nullptr when it has none.
-const char* capability(const char* name) {
-  const char* value = ::tigetstr(name);
-  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-}
-
-// The bytes of a capability, its padding worked out.
-std::string bytes_of(const char* sequence) {
-  if (sequence == nullptr) return {};
-  std::string kept = std::move(outgoing);
-  outgoing.clear();
-  ::tputs(sequence, 1, add_outgoing);
-  std::swap(kept, outgoing);
-  return kept;
-}
-
-}  // namespace
-
-// The writer keeps attributes to itself: curses' vid_puts() sends a part of
-// what it writes through curses' own buffer whatever output it is given, so
-// that part would go out late. Every style is set from the plain one
-// (attributes off, the base colours), which is how curses leaves the
-// terminal after each update and how the writer leaves it too.
-const std::string& NcursesTerminal::style_bytes(Style style) {
-  const std::size_t index = (static_cast<std::size_t>(style.fore) * 16 + static_cast<std::size_t>(style.back)) * 4 +
-                            static_cast<std::size_t>(style.emphasis);
-  if (styles_.empty()) styles_.resize(16 * 16 * 4);
-  std::optional<std::string>& bytes = styles_[index];
-  if (bytes) return *bytes;
-  if (!capabilities_) {
-    // Looked up once: each lookup searches the whole table of names.
-    capabilities_ = {capability("sgr0"), capability("bold"),  capability("rev"),  capability("smul"),
-                     capability("dim"),  capability("setaf"), capability("setab")};
-  }
-  const auto& [sgr0, bold, reverse, underline, dim, setaf, setab] = *capabilities_;
-  const ncurses::Look look = ncurses::look(style, colors_);
-  std::string made = bytes_of(sgr0);
-  if (look.bold) made += bytes_of(bold);
-  if (look.reverse) made += bytes_of(reverse);
-  if (look.underline) made += bytes_of(underline);
-  if (look.dim) made += bytes_of(dim);
-  if (colors_ > 0 && look.fore >= 0 && setaf != nullptr) made += bytes_of(::tiparm(setaf, look.fore));
-  if (colors_ > 0 && look.back >= 0 && setab != nullptr) made += bytes_of(::tiparm(setab, look.back));
-  bytes = std::move(made);
-  return *bytes;
-}
-
-void NcursesTerminal::send_move(int y, int x) {
-  for (const PlacedMove& move : moves_)
-    if (move.y == y && move.x == x) {
-      outgoing += move.bytes;
-      return;
-    }
-  // Taken from the terminal's description once per place: the clock's digits
-  // are written at the same few places again and again.
-  PlacedMove& slot = moves_[next_move_++ % moves_.size()];
-  slot = {y, x, bytes_of(::tiparm(address_cursor_, y, x))};
-  outgoing += slot.bytes;
-}
-
-void NcursesTerminal::send_runs(const Screen& screen, Cursor cursor, bool move_cursor) {
-  // Curses holds no output of its own here: every call of it that writes
-  // (an update, the cursor's visibility, the bell, the keypad mode) sends
-  // what it writes before it returns.
-  outgoing.clear();
-  const Style plain = base_style_;
-  Style current = plain;
-  for (const Run& run : runs_) {
-    // Not every terminal moves safely with attributes on.
-    if (current != plain && !moves_with_attributes_) {
-      outgoing += style_bytes(plain);
-      current = plain;
-    }
-    send_move(run.y, run.x);
-    const Cell* cells = &screen.at(run.x, run.y);
-    for (int i = 0; i < run.count; ++i) {
-      if (cells[i].style != current) {
-        current = cells[i].style;
-        outgoing += style_bytes(current);
+void NcursesTerminal::choose_blank(const Screen& screen, Rect area) {
+  // The blank curses clears the screen with: the commonest style's, so that
+  // a repaint sends only the cells that differ from it.
+  std::array<int, 16 * 16 * 4> counts{};
+  auto index = [](Style style) {
+    return (static_cast<std::size_t>(style.fore) * 16 + static_cast<std::size_t>(style.back)) * 4 +
+           static_cast<std::size_t>(style.emphasis);
+  };
+  Style commonest = screen.at(area.left, area.top).style;
+  int most = 0;
+  for (int y = area.top; y < area.top + area.height; ++y)
+    for (int x = area.left; x < area.left + area.width; ++x) {
+      const Style style = screen.at(x, y).style;
+      if (const int seen = ++counts[index(style)]; seen > most) {
+        most = seen;
+        commonest = style;
       }
-      outgoing += encoded_[cells[i].ch];
     }
-  }
-  if (current != plain) outgoing += style_bytes(plain);
-  if (move_cursor) send_move(cursor.y, cursor.x);
-  for (std::size_t sent = 0; sent < outgoing.size();) {
-    const ssize_t n = ::write(::fileno(out_), outgoing.data() + sent, outgoing.size() - sent);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a terminal that is gone: the loop hears of it as a hang-up
-    sent += static_cast<std::size_t>(n);
-  }
-  outgoing.clear();
+  const Rendition blank = rendition(commonest);
+  cchar_t background{};
+  const wchar_t space[2] = {L' ', L'\0'};
+  ::setcchar(&background, space, blank.attributes, blank.pair, nullptr);
+  ::wbkgrndset(stdscr, &background);
 }
 
 void NcursesTerminal::present(const Screen& screen, Cursor cursor) { present_part(screen, cursor, screen.bounds()); }
@@ -444,39 +336,26 @@ void NcursesTerminal::present_part(const Screen& screen, Cursor cursor, Rect par
   cursor.y = std::clamp(cursor.y, 0, std::max(height - 1, 0));
   const bool toggle = cursor_visible_ != cursor.visible;
   const bool moved = toggle || cursor.x != shown_cursor_.x || cursor.y != shown_cursor_.y;
-  const bool writer = address_cursor_ != nullptr;
 
-  bool whole = repaint_ || !shown_ || shown_->width() != screen.width() || shown_->height() != screen.height();
-  if (!whole) {
+  const bool whole = repaint_ || !shown_ || shown_->width() != screen.width() || shown_->height() != screen.height();
+  if (whole) {
+    find_runs(screen, drawn, true);
+    choose_blank(screen, drawn);
+    ::clearok(curscr, TRUE);
+  } else {
     // Only the part can differ from what was shown.
     find_runs(screen, part.intersection(drawn), false);
-    // The last cell of the screen is left to curses, which writes it without
-    // scrolling the screen on any terminal.
-    whole = writer && !runs_.empty() && runs_.back().y == height - 1 && runs_.back().x + runs_.back().count == width;
   }
-  if (whole) find_runs(screen, drawn, true);
+  for (const Run& run : runs_) draw_run(run.x, run.y, &screen.at(run.x, run.y), run.count);
 
-  // Hidden before drawing and shown after, so it never flickers across the screen.
+  // Hidden before drawing and shown after, so it never flickers across the
+  // screen. Hidden or not, it ends every frame on the focus, where screen
+  // readers look.
   if (toggle && !cursor.visible) ::curs_set(0);
-  if (!whole && writer) {
-    // Changed cells go out by the writer above: through doupdate() a few of
-    // them cost some 20,000 instructions (every way of moving the cursor
-    // costed, lines hashed for scrolling), the most of an idle clock tick.
-    // Curses keeps the repaints; its picture of the screen is out of date
-    // once the writer has drawn, so the next frame it draws is a repaint.
-    if (!runs_.empty() || (cursor.visible && moved)) {
-      send_runs(screen, cursor, cursor.visible);
-      curses_behind_ = true;
-    }
-  } else {
-    for (const Run& run : runs_) draw_run(run.x, run.y, &screen.at(run.x, run.y), run.count);
-    if (repaint_ || curses_behind_) ::clearok(curscr, TRUE);
-    curses_behind_ = false;
-    if (!runs_.empty() || (cursor.visible && moved)) {
-      ::wmove(stdscr, cursor.y, cursor.x);
-      ::wnoutrefresh(stdscr);
-      ::doupdate();
-    }
+  if (whole || !runs_.empty() || moved) {
+    ::wmove(stdscr, cursor.y, cursor.x);
+    ::wnoutrefresh(stdscr);
+    ::doupdate();
   }
   if (toggle && cursor.visible) ::curs_set(1);
   cursor_visible_ = cursor.visible;
@@ -591,6 +470,13 @@ void NcursesTerminal::follow_size() {
   if (::is_term_resized(rows, cols)) ::resizeterm(rows, cols);  // curses queues KEY_RESIZE for it
 }
 
+void NcursesTerminal::make_blocking() {
+  for (int fd : {input_fd_, output_fd_}) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+}
+
 void NcursesTerminal::take_foreground() {
   if (!foreground_) return;
   const pid_t group = ::getpgrp();
@@ -647,6 +533,9 @@ void NcursesTerminal::resume() {
   screen_away = 0;
   // The next doupdate() takes the screen back; clearok makes it repaint all of it.
   ::reset_prog_mode();
+  // A program may leave the terminal non-blocking, where a full output
+  // buffer would cut a frame short.
+  make_blocking();
   // A program in its own process group takes the resize signals meant for us.
   follow_size();
   drain();  // without waiting: what was typed meanwhile, and the KEY_RESIZE of a new size

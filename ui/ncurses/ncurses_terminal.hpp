@@ -52,7 +52,6 @@ class NcursesTerminal final : public Terminal {
   void resume() override;
   void beep() override;
   void repaint() override { repaint_ = true; }
-  void set_base_style(Style style) override;
 
  private:
   // Waits up to timeout_ms for input or a signal and takes in what came.
@@ -69,18 +68,21 @@ class NcursesTerminal final : public Terminal {
   // Makes our process group the terminal's foreground again, if it was
   // before the screen was put away.
   void take_foreground();
+  // Clears the O_NONBLOCK another program may have left on the terminal.
+  void make_blocking();
   // Draws count cells of a row from column x into curses' window.
   void draw_run(int x, int y, const Cell* cells, int count);
   // Notes the runs of cells in an area that differ from what was shown (all
   // of them when all is set).
   void find_runs(const Screen& screen, Rect area, bool all);
-  // Sends the runs to the terminal itself, then the cursor to its place
-  // when move_cursor is set, in one write; attributes end as curses expects.
-  void send_runs(const Screen& screen, Cursor cursor, bool move_cursor);
-  // Adds the move of the cursor to a cell to what send_runs() sends.
-  void send_move(int y, int x);
-  // The bytes that set a style from the plain one.
-  const std::string& style_bytes(Style style);
+  // Makes the commonest style of an area the blank curses clears with.
+  void choose_blank(const Screen& screen, Rect area);
+  // How curses draws a style: attributes and a colour pair.
+  struct Rendition {
+    unsigned attributes = 0;  // curses' attr_t
+    short pair = 0;
+  };
+  Rendition rendition(Style style);
   short pair_for(short fore, short back);
 
   int input_fd_;
@@ -97,30 +99,13 @@ class NcursesTerminal final : public Terminal {
   int colors_ = 0;
   std::vector<short> pairs_;  // fore * 16 + back -> colour pair, 0 while none
   short next_pair_ = 1;
-  short base_fore_ = -1;  // the colours of pair 0, once the base style is set
-  short base_back_ = -1;
 
   struct Run {
     int y;
     int x;
     int count;
   };
-  std::vector<Run> runs_;                 // kept between frames, as is its storage
-  std::array<std::string, 256> encoded_;  // the bytes of each cell byte's glyph in this locale
-  const char* address_cursor_ = nullptr;  // the terminal's cursor motion; without it curses draws every frame
-  struct PlacedMove {
-    int y = -1;
-    int x = -1;
-    std::string bytes;
-  };
-  std::array<PlacedMove, 8> moves_;  // the last moves made, with their bytes
-  std::size_t next_move_ = 0;
-  bool curses_behind_ = false;                      // cells were written past curses since it last drew
-  bool moves_with_attributes_ = false;              // the terminal moves the cursor safely with attributes on
-  Style base_style_;                                // the style of the plain terminal, as curses leaves it
-  std::vector<std::optional<std::string>> styles_;  // the bytes of each style, once needed
-  // sgr0, bold, rev, smul, dim, setaf, setab, each nullptr when the terminal has none.
-  std::optional<std::array<const char*, 7>> capabilities_;
+  std::vector<Run> runs_;  // kept between frames, as is its storage
 
   std::optional<Screen> shown_;
   Cursor shown_cursor_;

@@ -106,7 +106,6 @@ class NcursesTerminalTest : public ::testing::Test {
  protected:
   void start() {
     terminal_ = std::make_unique<NcursesTerminal>(pty_.slave(), pty_.slave());
-    terminal_->set_base_style({Color::Black, Color::Red});
     pty_.output();
   }
   // A screen of a light grey background with a line of text.
@@ -236,18 +235,59 @@ TEST_F(NcursesTerminalTest, AFrameGoesOutInAFewWritesNotOnePerCursorMove) {
   EXPECT_EQ(writes_so_far() - again, 1);
 }
 
-TEST_F(NcursesTerminalTest, AClockTickInTheFormsColoursSendsNoColourCodes) {
+// The cursor address the output ends on: its last one, when nothing is
+// printed after it (else "").
+std::string final_place(const std::string& output) {
+  std::string place;
+  for (std::size_t i = 0; i < output.size();) {
+    if (output[i] != '\x1b') {
+      place.clear();  // printed: the cursor moved on
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 2;
+    if (output.compare(i, 2, "\x1b[") == 0)
+      while (end < output.size() && !(output[end] >= 0x40 && output[end] <= 0x7e)) ++end;
+    const std::string sequence = output.substr(i, end + 1 - i);
+    if (sequence.size() > 3 && sequence.back() == 'H' && sequence[2] != '?') place = sequence;
+    i = end + 1;
+  }
+  return place;
+}
+
+TEST_F(NcursesTerminalTest, EveryFrameLeavesTheCursorOnTheFocusShownOrHidden) {
+  for (const bool visible : {false, true}) {
+    SCOPED_TRACE(visible ? "shown" : "hidden");
+    start();
+    Screen screen = sample();
+    terminal_->present(screen, {5, 6, visible});
+    EXPECT_EQ(final_place(pty_.output()), "\x1b[7;6H");
+    // A tick of the clock elsewhere: drawn, then the cursor goes back.
+    screen.put(40, 2, '9', {Color::Black, Color::Red});
+    terminal_->present(screen, {5, 6, visible});
+    const std::string tick = pty_.output();
+    EXPECT_NE(tick.find('9'), std::string::npos);
+    EXPECT_EQ(final_place(tick), "\x1b[7;6H") << ::testing::PrintToString(tick);
+    // The focus moves, hidden or not: the cursor follows it.
+    terminal_->present(screen, {12, 9, visible});
+    EXPECT_EQ(final_place(pty_.output()), "\x1b[10;13H");
+    terminal_.reset();
+  }
+}
+
+bool blocking(int fd) { return (::fcntl(fd, F_GETFL) & O_NONBLOCK) == 0; }
+
+// A program may leave the terminal non-blocking; a frame written then would
+// be cut short once the terminal's buffer is full.
+TEST_F(NcursesTerminalTest, TheTerminalIsBlockingFromTheStartAndAfterEveryProgram) {
+  const int flags = ::fcntl(pty_.slave(), F_GETFL);
+  ::fcntl(pty_.slave(), F_SETFL, flags | O_NONBLOCK);
   start();
-  Screen screen = sample();
-  screen.put(40, 2, '8', {Color::Black, Color::Red});
-  terminal_->present(screen, {2, 3, false});
-  pty_.output();
-  screen.put(40, 2, '9', {Color::Black, Color::Red});
-  terminal_->present(screen, {2, 3, false});
-  const std::string tick = pty_.output();
-  EXPECT_NE(tick.find('9'), std::string::npos);
-  EXPECT_EQ(tick.find('m'), std::string::npos) << ::testing::PrintToString(tick);  // no SGR sequence
-  EXPECT_LE(tick.size(), 20u) << ::testing::PrintToString(tick);
+  EXPECT_TRUE(blocking(pty_.slave()));
+  terminal_->suspend();
+  ::fcntl(pty_.slave(), F_SETFL, flags | O_NONBLOCK);
+  terminal_->resume();
+  EXPECT_TRUE(blocking(pty_.slave()));
 }
 
 // The numbers of every SGR sequence ("\x1b[0;7m" gives 0 and 7).
@@ -260,36 +300,6 @@ std::vector<int> sgr_numbers(const std::string& output) {
     for (std::string n; std::getline(params, n, ';');) numbers.push_back(n.empty() ? 0 : std::stoi(n));
   }
   return numbers;
-}
-
-TEST_F(NcursesTerminalTest, CellsSentPastCursesEndPlainAndTheNextFrameOfCursesRepaintsAll) {
-  start();
-  Screen screen = sample();
-  terminal_->present(screen, {2, 3, false});
-  pty_.output();
-  // A highlighted cell, sent by itself; the attributes are plain again after it.
-  screen.put(40, 20, 'Q', {Color::White, Color::Black, Emphasis::Highlight});
-  terminal_->present_part(screen, {2, 3, false}, {40, 20, 1, 1});
-  const std::string one = pty_.output();
-  ASSERT_NE(one.find('Q'), std::string::npos) << ::testing::PrintToString(one);
-  EXPECT_EQ(one.find("Main menu"), std::string::npos);
-  // Reset, then the base colours (black on red), which curses takes to be current.
-  const std::string after = one.substr(one.find('Q'));
-  EXPECT_NE(after.find("\x1b[m"), std::string::npos) << ::testing::PrintToString(one);
-  EXPECT_EQ(sgr_numbers(after), (std::vector<int>{30, 41})) << ::testing::PrintToString(one);
-  // A cell in the base colours next: its move and itself, and nothing that
-  // curses was left holding from the one before.
-  screen.put(40, 2, '9', {Color::Black, Color::Red});
-  terminal_->present_part(screen, {2, 3, false}, {40, 2, 1, 1});
-  EXPECT_EQ(pty_.output(), "\x1b[3;41H9");
-  // The last cell of the screen is left to curses, which knows how to write it
-  // without scrolling; its picture of the screen lacks the Q, so it repaints.
-  screen.put(79, 24, 'Z', {Color::Black, Color::LightGrey});
-  terminal_->present_part(screen, {2, 3, false}, {79, 24, 1, 1});
-  const std::string last = pty_.output();
-  EXPECT_NE(last.find("Main menu"), std::string::npos) << ::testing::PrintToString(last);
-  EXPECT_NE(last.find('Q'), std::string::npos);
-  EXPECT_NE(last.find('Z'), std::string::npos);
 }
 
 // Without colour, NO_COLOR set or a monochrome terminal, the roles show as
