@@ -201,6 +201,13 @@ TEST_F(NcursesTerminalTest, PresentSendsOnlyWhatChanged) {
   EXPECT_NE(moved.find("\x1b[?25h"), std::string::npos) << moved;
   terminal_->present(screen, {5, 6, true});
   EXPECT_EQ(pty_.output(), "");
+
+  // Asked to repaint (Ctrl-L): everything again, on a cleared screen.
+  terminal_->repaint();
+  terminal_->present(screen, {5, 6, true});
+  const std::string again = pty_.output();
+  EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(again);
+  EXPECT_NE(again.find("Main menu"), std::string::npos);
 }
 
 // Write system calls this process has made so far.
