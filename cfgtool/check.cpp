@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <map>
+#include <memory>
 
 #include "cfgtool/codepage.hpp"
 #include "config/item_reader.hpp"
@@ -64,43 +64,59 @@ constexpr std::size_t shown_text_length = 40;
 constexpr char cr = '\r';
 constexpr char lf = '\n';
 
-// Where each line begins; a CR LF, a lone CR and a lone LF each end one, as
-// a person's editor shows them.
+// Line numbers and columns of offsets, as a person's editor counts them: a
+// CR LF, a lone CR and a lone LF each end a line. It keeps one count per
+// block of the file, so it takes a small part of the file's size.
 class Lines {
  public:
-  Lines(std::string_view bytes, std::size_t limit) {
-    starts_.push_back(0);
+  explicit Lines(std::string_view bytes) : bytes_(bytes) {
+    long ends = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const bool counted = i < limit;
-      if (bytes[i] == cr && i + 1 < bytes.size() && bytes[i + 1] == lf) {
-        if (counted) ++cr_lf;
-        ++i;
-      } else if (bytes[i] == cr) {
-        if (counted) lone_cr.push_back(i);
-      } else if (bytes[i] == lf) {
-        if (counted) lone_lf.push_back(i);
-      } else {
-        continue;
-      }
-      starts_.push_back(i + 1);
+      if (i % block == 0) ends_before_block_.push_back(ends);
+      if (ends_line(i)) ++ends;
     }
-    count = static_cast<long>(starts_.back() == bytes.size() && bytes.size() > 0 ? starts_.size() - 1 : starts_.size());
+    if (bytes.size() % block == 0) ends_before_block_.push_back(ends);
+    count = !bytes.empty() && ends_line(bytes.size() - 1) ? ends : ends + 1;
+  }
+
+  // True when the byte at i is the last of a line end.
+  bool ends_line(std::size_t i) const {
+    return bytes_[i] == lf || (bytes_[i] == cr && (i + 1 == bytes_.size() || bytes_[i + 1] != lf));
   }
 
   long line(std::size_t offset) const {
-    return static_cast<long>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin());
+    const std::size_t first = offset / block * block;
+    long ends = ends_before_block_[offset / block];
+    for (std::size_t i = first; i < offset; ++i) ends += ends_line(i) ? 1 : 0;
+    return ends + 1;
   }
   long column(std::size_t offset) const {
-    return static_cast<long>(offset - starts_[static_cast<std::size_t>(line(offset) - 1)]) + 1;
+    std::size_t start = offset;
+    while (start > 0 && !ends_line(start - 1)) --start;
+    return static_cast<long>(offset - start) + 1;
   }
 
-  long cr_lf = 0;
-  std::vector<std::size_t> lone_cr;
-  std::vector<std::size_t> lone_lf;
   long count = 0;
 
  private:
-  std::vector<std::size_t> starts_;
+  static constexpr std::size_t block = 4096;
+
+  std::string_view bytes_;
+  std::vector<long> ends_before_block_;  // line ends before each block
+};
+
+// The bytes of a file held elsewhere, read as a stream without a copy.
+class ViewSource final : public platform::ByteSource {
+ public:
+  explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = bytes_.copy(buffer, size);
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
 };
 
 // A text of the file for a message: UTF-8 glyphs, control bytes as
@@ -163,42 +179,44 @@ std::string as_typed(std::string_view utf8) {
 
 class Checker {
  public:
-  explicit Checker(std::string_view bytes) : bytes_(bytes) {}
+  explicit Checker(std::string_view bytes) : bytes_(bytes), lines_(bytes) {}
 
+  // Every item is looked at as it is read and only the first 315 are kept,
+  // so a file of many small items takes little more memory than its bytes.
   CheckReport run() {
-    platform::ByteStream stream = platform::ByteStream::from_string(std::string(bytes_));
+    platform::ByteStream stream(std::make_unique<ViewSource>(bytes_));
     config::ItemReader reader(stream);
+    report_.lines = lines_.count;
+    // The reading ends at the first Ctrl-Z: line ends after it do not count.
+    const std::size_t ctrl_z = bytes_.find('\x1a');
+    const std::size_t limit = ctrl_z == std::string_view::npos ? bytes_.size() : ctrl_z;
+    line_ends(limit);
+    const auto total = static_cast<std::size_t>(config::item_count);
     std::vector<config::ItemSpan> spans;
-    while (std::optional<std::string> item = reader.next()) {
-      report_.items.push_back(std::move(*item));
-      spans.push_back(reader.span());
+    for (std::size_t index = 0;; ++index) {
+      std::optional<std::string> text = reader.next();
+      if (!text) break;
+      item(index, reader.span(), *text);
+      ++report_.items_found;
+      if (index < total) {
+        spans.push_back(reader.span());
+        report_.items.push_back(std::move(*text));
+      } else {
+        if (index == total) extra_begin_ = reader.span().begin;
+        extra_all_empty_ = extra_all_empty_ && text->empty();
+      }
     }
-    const std::size_t limit = reader.ended_by_ctrl_z() ? reader.offset() : bytes_.size();
-    const Lines lines(bytes_, limit);
-    lines_ = &lines;
-    report_.lines = lines.count;
-
-    line_ends(lines);
-    for (std::size_t i = 0; i < spans.size(); ++i) item(i, spans[i]);
     shift(spans);
-    count(spans, reader.ended_by_ctrl_z(), limit);
+    count(reader.ended_by_ctrl_z(), limit);
 
     std::stable_sort(found_.begin(), found_.end(),
                      [](const Located& a, const Located& b) { return a.offset < b.offset; });
-    std::map<Kind, int> seen;
-    std::map<Kind, int> hidden;
-    std::map<Kind, std::string> last_shown;
-    for (Located& f : found_) {
-      if (++seen[f.finding.kind] > shown_per_kind) {
-        ++hidden[f.finding.kind];
-      } else {
-        last_shown[f.finding.kind] = std::to_string(f.finding.line) + ":" + std::to_string(f.finding.column);
-        report_.findings.push_back(std::move(f.finding));
-      }
-    }
-    for (const auto& [kind, n] : hidden) {
-      add_whole_file(Kind::more_of_the_same, std::to_string(n) + " more like the " + severity_name(severity_of(kind)) +
-                                                 " at " + last_shown[kind]);
+    for (Located& f : found_) report_.findings.push_back(std::move(f.finding));
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const int hidden = seen_[k] - shown_per_kind;
+      if (hidden <= 0) continue;
+      add_whole_file(Kind::more_of_the_same, std::to_string(hidden) + " more like the " +
+                                                 severity_name(kinds[k].severity) + " at " + last_shown_[k]);
     }
     return std::move(report_);
   }
@@ -211,89 +229,124 @@ class Checker {
 
   static std::string severity_name(Severity severity) { return severity == Severity::error ? "error" : "note"; }
 
-  void add(Kind kind, std::size_t offset, std::string message) {
+  // Findings of one kind come in the order of the file, so the first few
+  // added are the first few in the file; the rest are only counted.
+  // The message is made only for a finding that is shown.
+  template <typename Message>
+  void add(Kind kind, std::size_t offset, Message message) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (++seen_[k] > shown_per_kind) return;
     // The end of the file is shown as its last byte, on the last line.
     if (offset >= bytes_.size() && !bytes_.empty()) offset = bytes_.size() - 1;
-    found_.push_back(Located{
-        offset, Finding{kind, severity_of(kind), lines_->line(offset), lines_->column(offset), std::move(message)}});
+    const long line = lines_.line(offset);
+    const long column = lines_.column(offset);
+    last_shown_[k] = std::to_string(line) + ":" + std::to_string(column);
+    found_.push_back(Located{offset, Finding{kind, severity_of(kind), line, column, std::string(message())}});
   }
 
   void add_whole_file(Kind kind, std::string message) {
     report_.findings.push_back(Finding{kind, severity_of(kind), 0, 0, std::move(message)});
   }
 
-  void line_ends(const Lines& lines) {
-    const bool lone_lf = !lines.lone_lf.empty();
-    const bool lone_cr = !lines.lone_cr.empty();
-    if (lone_lf && lines.cr_lf == 0 && !lone_cr) {
-      add(Kind::lf_only, lines.lone_lf.front(),
-          "the lines end in LF alone, as a Linux editor writes them; zmenu needs CR LF, and without the CR "
-          "its items run together (unix2dos mends it)");
-      return;
+  void line_ends(std::size_t limit) {
+    long cr_lf = 0;
+    long lone_cr = 0;
+    long lone_lf = 0;
+    for (std::size_t i = 0; i < limit; ++i) {
+      if (!lines_.ends_line(i)) continue;
+      if (bytes_[i] == cr) {
+        ++lone_cr;
+      } else if (i > 0 && bytes_[i - 1] == cr) {
+        ++cr_lf;
+      } else {
+        ++lone_lf;
+      }
     }
-    if (lone_cr && lines.cr_lf == 0 && !lone_lf) {
-      add(Kind::cr_only, lines.lone_cr.front(),
-          "the lines end in CR alone; zmenu reads them, but most editors on Linux show one long line");
-      return;
+    const bool only_lf = lone_lf > 0 && cr_lf == 0 && lone_cr == 0;
+    const bool only_cr = lone_cr > 0 && cr_lf == 0 && lone_lf == 0;
+    for (std::size_t i = 0; i < limit; ++i) {
+      if (!lines_.ends_line(i)) continue;
+      const bool is_lone_cr = bytes_[i] == cr;
+      const bool is_lone_lf = !is_lone_cr && (i == 0 || bytes_[i - 1] != cr);
+      if (only_lf && is_lone_lf) {
+        add(Kind::lf_only, i, [&] {
+          return "the lines end in LF alone, as a Linux editor writes them; zmenu needs CR LF, and without the CR "
+                 "its items run together (unix2dos mends it)";
+        });
+        return;
+      }
+      if (only_cr && is_lone_cr) {
+        add(Kind::cr_only, i, [&] {
+          return "the lines end in CR alone; zmenu reads them, but most editors on Linux show one long line";
+        });
+        return;
+      }
+      if (is_lone_lf) add(Kind::lone_lf, i, [&] { return "this line ends in LF alone; zmenu needs CR LF"; });
+      if (is_lone_cr)
+        add(Kind::lone_cr, i, [&] { return "this line ends in CR alone (zmenu takes it as a line end)"; });
     }
-    for (const std::size_t at : lines.lone_lf) add(Kind::lone_lf, at, "this line ends in LF alone; zmenu needs CR LF");
-    for (const std::size_t at : lines.lone_cr)
-      add(Kind::lone_cr, at, "this line ends in CR alone (zmenu takes it as a line end)");
   }
 
-  void item(std::size_t index, const config::ItemSpan& span) {
+  void item(std::size_t index, const config::ItemSpan& span, const std::string& text) {
     const std::string_view raw = bytes_.substr(span.begin, span.end - span.begin);
-    const std::string& text = report_.items[index];
     if (span.quoted) {
-      quoted(index, span, raw);
+      quoted(index, span, raw, text);
     } else {
       if (span.ending == Ending::comma) {
-        add(Kind::bare_comma, span.end,
-            "the comma ends the unquoted item " + shown(text) +
-                ", and the rest of the line is read as the next item, so every later item moves one place; "
-                "put the text in double quotes to keep the comma");
+        add(Kind::bare_comma, span.end, [&] {
+          return "the comma ends the unquoted item " + shown(text) +
+                 ", and the rest of the line is read as the next item, so every later item moves one place; "
+                 "put the text in double quotes to keep the comma";
+        });
       }
       if (const auto q = raw.find('"'); q != std::string_view::npos) {
-        add(Kind::quote_in_bare_item, span.begin + q,
-            "a double quote inside the unquoted item " + shown(text) +
-                " is taken as text (an item is quoted only when its first character is the quote)");
+        add(Kind::quote_in_bare_item, span.begin + q, [&] {
+          return "a double quote inside the unquoted item " + shown(text) +
+                 " is taken as text (an item is quoted only when its first character is the quote)";
+        });
       }
     }
     if (raw.find('\0') != std::string_view::npos) {
-      add(Kind::nul_dropped, span.begin + raw.find('\0'), "NUL characters in this item are dropped");
+      add(Kind::nul_dropped, span.begin + raw.find('\0'), [&] { return "NUL characters in this item are dropped"; });
     }
     if (looks_like_utf8(text)) {
-      add(Kind::looks_like_utf8, span.begin,
-          "the text " + shown(as_typed(text)) + " is UTF-8; zmenu reads code page 850 and shows " + shown(text) +
-              " (zmenu-cfg import converts a UTF-8 document)");
+      add(Kind::looks_like_utf8, span.begin, [&] {
+        return "the text " + shown(as_typed(text)) + " is UTF-8; zmenu reads code page 850 and shows " + shown(text) +
+               " (zmenu-cfg import converts a UTF-8 document)";
+      });
     }
     const bool control = std::any_of(text.begin(), text.end(), [](char c) {
       const auto byte = static_cast<unsigned char>(c);
       return (byte < 0x20 && byte != cr && byte != lf) || byte == 0x7F;
     });
-    if (control) add(Kind::control_character, span.begin, "the text " + shown(text) + " holds a control character");
+    if (control)
+      add(Kind::control_character, span.begin,
+          [&] { return "the text " + shown(text) + " holds a control character"; });
   }
 
-  void quoted(std::size_t index, const config::ItemSpan& span, std::string_view raw) {
-    const std::string& text = report_.items[index];
+  void quoted(std::size_t index, const config::ItemSpan& span, std::string_view raw, const std::string& text) {
     if (!span.closed) {
-      add(Kind::quote_never_closed, span.begin,
-          "the double quote that opens " + item_name(index) + " is never closed: the item runs to the end of the file");
+      add(Kind::quote_never_closed, span.begin, [&] {
+        return "the double quote that opens " + item_name(index) +
+               " is never closed: the item runs to the end of the file";
+      });
       return;
     }
     if (raw.find_first_of("\r\n") != std::string_view::npos) {
-      add(Kind::quote_spans_lines, span.begin,
-          "the double quote that opens " + item_name(index) + " is closed only on line " +
-              std::to_string(lines_->line(span.end - 1)) + ", so the line ends between are part of its text " +
-              shown(text) + " (a closing quote missing?)");
+      add(Kind::quote_spans_lines, span.begin, [&] {
+        return "the double quote that opens " + item_name(index) + " is closed only on line " +
+               std::to_string(lines_.line(span.end - 1)) + ", so the line ends between are part of its text " +
+               shown(text) + " (a closing quote missing?)";
+      });
     }
     if (span.ending == Ending::comma) {
-      add(Kind::comma_after_quote, span.next - 1,
-          "a comma after the closing quote: the next item follows on the same line, so every later item moves one "
-          "place");
+      add(Kind::comma_after_quote, span.next - 1, [&] {
+        return "a comma after the closing quote: the next item follows on the same line, so every later item moves one "
+               "place";
+      });
     } else if (span.ending == Ending::left && bytes_[span.next] != lf) {
       add(Kind::text_after_quote, span.next,
-          "text after the closing quote of " + item_name(index) + " is read as the next item");
+          [&] { return "text after the closing quote of " + item_name(index) + " is read as the next item"; });
     }
   }
 
@@ -311,47 +364,51 @@ class Checker {
   void shift(const std::vector<config::ItemSpan>& spans) {
     const std::size_t checked = std::min(spans.size(), static_cast<std::size_t>(config::item_count));
     for (std::size_t i = 0; i < checked; ++i) {
-      const long line = lines_->line(content_start(spans[i]));
+      const long line = lines_.line(content_start(spans[i]));
       const long expected = static_cast<long>(i) + 1;
       if (line == expected) continue;
       const long off = line > expected ? line - expected : expected - line;
-      add(Kind::items_shifted, content_start(spans[i]),
-          "from here the items are " + std::to_string(off) + (off == 1 ? " place" : " places") + " off: line " +
-              std::to_string(line) + " is read as " + item_name(i) + ", which belongs on line " +
-              std::to_string(expected));
+      add(Kind::items_shifted, content_start(spans[i]), [&] {
+        return "from here the items are " + std::to_string(off) + (off == 1 ? " place" : " places") + " off: line " +
+               std::to_string(line) + " is read as " + item_name(i) + ", which belongs on line " +
+               std::to_string(expected);
+      });
       return;
     }
   }
 
-  void count(const std::vector<config::ItemSpan>& spans, bool ctrl_z, std::size_t limit) {
-    const std::size_t total = static_cast<std::size_t>(config::item_count);
+  void count(bool ctrl_z, std::size_t limit) {
+    const auto total = static_cast<std::size_t>(config::item_count);
+    const std::size_t found = report_.items_found;
     if (ctrl_z) {
       const std::size_t after = bytes_.size() - limit - 1;
       const std::string rest = after == 0 ? "" : "; the " + std::to_string(after) + " bytes after it are ignored";
-      if (spans.size() < total)
-        add(Kind::ctrl_z_early, limit, "a Ctrl-Z ends the file for zmenu here" + rest);
+      if (found < total)
+        add(Kind::ctrl_z_early, limit, [&] { return "a Ctrl-Z ends the file for zmenu here" + rest; });
       else
-        add(Kind::ctrl_z_after_last, limit, "a Ctrl-Z after the last item ends the file" + rest);
+        add(Kind::ctrl_z_after_last, limit, [&] { return "a Ctrl-Z after the last item ends the file" + rest; });
     }
-    if (spans.size() < total) {
-      add(Kind::too_few_items, limit,
-          "zmenu finds " + std::to_string(spans.size()) +
-              " of the 315 items and stops with \"Input past end of file\"");
-    } else if (spans.size() > total) {
-      const auto extra = spans.begin() + static_cast<std::ptrdiff_t>(total);
-      const bool empty = std::all_of(report_.items.begin() + static_cast<std::ptrdiff_t>(total), report_.items.end(),
-                                     [](const std::string& text) { return text.empty(); });
-      add(empty ? Kind::empty_extra_items : Kind::extra_items, extra->begin,
-          std::to_string(spans.size() - total) + (empty ? " empty" : "") + " item" +
-              (spans.size() - total == 1 ? "" : "s") + " after the 315th " +
-              (spans.size() - total == 1 ? "is" : "are") + " ignored, and a save drops " +
-              (spans.size() - total == 1 ? "it" : "them"));
+    if (found < total) {
+      add(Kind::too_few_items, limit, [&] {
+        return "zmenu finds " + std::to_string(found) + " of the 315 items and stops with \"Input past end of file\"";
+      });
+    } else if (found > total) {
+      const std::size_t extra = found - total;
+      add(extra_all_empty_ ? Kind::empty_extra_items : Kind::extra_items, extra_begin_, [&] {
+        return std::to_string(extra) + (extra_all_empty_ ? " empty" : "") + " item" + (extra == 1 ? "" : "s") +
+               " after the 315th " + (extra == 1 ? "is" : "are") + " ignored, and a save drops " +
+               (extra == 1 ? "it" : "them");
+      });
     }
   }
 
   std::string_view bytes_;
-  const Lines* lines_ = nullptr;
+  const Lines lines_;
   std::vector<Located> found_;
+  std::array<int, kinds.size()> seen_{};
+  std::array<std::string, kinds.size()> last_shown_;
+  std::size_t extra_begin_ = 0;
+  bool extra_all_empty_ = true;
   CheckReport report_;
 };
 
@@ -377,7 +434,7 @@ std::string format(const CheckReport& report, const std::string& file) {
     out += error ? ": error: " : ": note: ";
     out += f.message + "\n";
   }
-  out += file + ": " + std::to_string(report.items.size()) + " items on " + std::to_string(report.lines) + " lines";
+  out += file + ": " + std::to_string(report.items_found) + " items on " + std::to_string(report.lines) + " lines";
   if (errors > 0)
     out +=
         ", " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s") + ": zmenu does not read it as intended\n";

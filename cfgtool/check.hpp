@@ -42,7 +42,8 @@ struct Finding {
 
 struct CheckReport {
   std::vector<Finding> findings;   // in the order of the file
-  std::vector<std::string> items;  // every item zmenu's reading finds, in order
+  std::vector<std::string> items;  // the first 315 items zmenu's reading finds, in order
+  std::size_t items_found = 0;     // every item it finds, those after the 315th too
   long lines = 0;
 
   // True when zmenu reads the file as intended: no finding is an error

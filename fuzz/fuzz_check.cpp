@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const platform::Error&) {
     loaded = false;
   }
-  require(loaded == (report.items.size() >= static_cast<std::size_t>(config::item_count)));
+  require(loaded == (report.items_found >= static_cast<std::size_t>(config::item_count)));
   if (loaded) {
     for (int item = 1; item <= config::item_count; ++item) {
       require(config::text_at(config, config::item_place(item)) == report.items[static_cast<std::size_t>(item - 1)]);

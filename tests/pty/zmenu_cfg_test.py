@@ -7,6 +7,7 @@ import json
 import os
 import stat
 import subprocess
+import sys
 import unittest
 
 import ptyrun
@@ -33,6 +34,16 @@ def listing(path):
 
 def mode_of(path):
     return stat.S_IMODE(os.stat(path).st_mode)
+
+
+def peak_kib(argv, cwd):
+    """The largest resident size in KiB that a run of argv reached."""
+    probe = ("import resource, subprocess, sys\n"
+             "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+    done = subprocess.run([sys.executable, "-c", probe] + argv, cwd=cwd, capture_output=True, check=True,
+                          timeout=120 * support.SLOW)
+    return int(done.stdout)
 
 
 def other_group():
@@ -114,6 +125,21 @@ class ZmenuCfg(support.Case):
         self.assertIn("menu.cfg:1:", lines[0])
         self.assertTrue(any(":17:5: error: the comma ends the unquoted item" in line for line in lines), out)
         self.assertTrue(lines[-1].endswith("zmenu does not read it as intended"), out)
+
+    def test_check_takes_memory_near_the_size_of_the_file(self):
+        # A file of many items, findings or lines: the report keeps the first few of each.
+        self.copy_demo()
+        baseline = peak_kib([ZMENU_CFG, "check"], self.scratch.path)
+        size = 4 << 20
+        for name, data in (("commas", b"," * size), ("line ends", b"\n" * size),
+                           ("items", b'"a" , x\r' * (size // 8)), ("one item", b"x" * size)):
+            with self.subTest(name):
+                self.scratch.write("big.cfg", data)
+                status, out, _ = self.cfg("check", "big.cfg")
+                self.assertEqual(status, 1)
+                self.assertLess(len(out), 10000, "a finding per item")
+                grown = peak_kib([ZMENU_CFG, "check", "big.cfg"], self.scratch.path) - baseline
+                self.assertLess(grown * 1024, 8 * size, "%d KiB more than for the demo" % grown)
 
     def test_new_and_set(self):
         self.assertEqual(self.cfg("new")[0], 0)
