@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cfgtool/codepage.hpp"
+#include "config/encoding.hpp"
 #include "config/item_reader.hpp"
 #include "config/menu_config.hpp"
 
@@ -24,7 +25,7 @@ struct KindRow {
 };
 
 // Whether each finding keeps zmenu from reading the file as intended.
-constexpr std::array<KindRow, 20> kinds = {{
+constexpr std::array<KindRow, 21> kinds = {{
     {Kind::too_few_items, Severity::error},
     {Kind::items_shifted, Severity::error},
     {Kind::lf_only, Severity::error},
@@ -42,6 +43,7 @@ constexpr std::array<KindRow, 20> kinds = {{
     {Kind::extra_items, Severity::error},
     {Kind::empty_extra_items, Severity::note},
     {Kind::looks_like_utf8, Severity::error},
+    {Kind::foreign_encoding, Severity::error},
     {Kind::control_character, Severity::note},
     {Kind::nul_dropped, Severity::note},
     {Kind::more_of_the_same, Severity::note},
@@ -179,7 +181,7 @@ std::string as_typed(std::string_view utf8) {
 
 class Checker {
  public:
-  explicit Checker(std::string_view bytes) : bytes_(bytes), lines_(bytes) {}
+  Checker(std::string_view bytes, const std::string& file) : bytes_(bytes), file_(file), lines_(bytes) {}
 
   // Every item is looked at as it is read and only the first 315 are kept,
   // so a file of many small items takes little more memory than its bytes.
@@ -187,6 +189,8 @@ class Checker {
     platform::ByteStream stream(std::make_unique<ViewSource>(bytes_));
     config::ItemReader reader(stream);
     report_.lines = lines_.count;
+    if (const std::optional<config::ForeignEncoding> encoding = config::foreign_encoding(bytes_))
+      add(Kind::foreign_encoding, 0, [&] { return config::encoding_hint(*encoding, file_); });
     // The reading ends at the first Ctrl-Z: line ends after it do not count.
     const std::size_t ctrl_z = bytes_.find('\x1a');
     const std::size_t limit = ctrl_z == std::string_view::npos ? bytes_.size() : ctrl_z;
@@ -403,6 +407,7 @@ class Checker {
   }
 
   std::string_view bytes_;
+  const std::string& file_;
   const Lines lines_;
   std::vector<Located> found_;
   std::array<int, kinds.size()> seen_{};
@@ -420,7 +425,7 @@ bool CheckReport::as_intended(bool strict) const {
   });
 }
 
-CheckReport check(std::string_view bytes) { return Checker(bytes).run(); }
+CheckReport check(std::string_view bytes, const std::string& file) { return Checker(bytes, file).run(); }
 
 std::string format(const CheckReport& report, const std::string& file) {
   std::string out;

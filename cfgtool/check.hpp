@@ -27,6 +27,7 @@ struct Finding {
     extra_items,
     empty_extra_items,
     looks_like_utf8,
+    foreign_encoding,
     control_character,
     nul_dropped,
     more_of_the_same,
@@ -51,8 +52,9 @@ struct CheckReport {
   bool as_intended(bool strict = false) const;
 };
 
-// Reads the bytes by zmenu's rules and explains what it finds.
-CheckReport check(std::string_view bytes);
+// Reads the bytes by zmenu's rules and explains what it finds; file names
+// them in the advice on converting a file saved in another encoding.
+CheckReport check(std::string_view bytes, const std::string& file = "menu.cfg");
 
 // The report for a person: one line per finding ("menu.cfg:17:12: error:
 // ..."), then a summary line.

@@ -103,6 +103,10 @@ std::vector<Case> cases() {
        false},
       {"EmptyLineAtTheEnd", joined(standard_lines()) + "\r\n", {{Kind::empty_extra_items, 316, 1}}, true},
       {"Utf8Text", with_line(6, "\"Caf\xc3\xa9\""), {{Kind::looks_like_utf8, 6, 1}}, false},
+      {"Utf8WithAMark",
+       "\xEF\xBB\xBF" + joined(standard_lines()),
+       {{Kind::foreign_encoding, 1, 1}, {Kind::looks_like_utf8, 1, 1}, {Kind::quote_in_bare_item, 1, 4}},
+       false},
       {"ControlCharacter", with_line(6, "\"a\tb\""), {{Kind::control_character, 6, 1}}, true},
       {"Nul", with_line(6, "\"a\0b\""s), {{Kind::nul_dropped, 6, 3}}, true},
       {"ManyOfOneKind",
@@ -153,6 +157,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFindings, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+TEST(CheckReport, AFileInUtf16IsNamedFirstWithItsConversion) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : joined(standard_lines())) utf16 += std::string{c, '\0'};
+  const cfgtool::CheckReport report = cfgtool::check(utf16, "menus/menu.cfg");
+  ASSERT_FALSE(report.findings.empty());
+  EXPECT_EQ(report.findings[0].kind, Kind::foreign_encoding);
+  EXPECT_NE(report.findings[0].message.find("UTF-16"), std::string::npos);
+  EXPECT_NE(report.findings[0].message.find("iconv -f UTF-16 -t CP850 menus/menu.cfg > menus/menu.cfg.new"),
+            std::string::npos)
+      << report.findings[0].message;
+  EXPECT_FALSE(report.as_intended());
+}
 
 TEST(CheckReport, FormatsFindingsAndASummary) {
   const std::string text = cfgtool::format(cfgtool::check(with_line(20, "C:\\A,B")), "menu.cfg");

@@ -100,7 +100,7 @@ WriteOutcome import_document(platform::FileSystem& files, std::string_view docum
 }
 
 CheckReport check_file(platform::FileSystem& files, const std::string& path) {
-  return check(platform::read_file(files, path));
+  return check(platform::read_file(files, path), path);
 }
 
 WriteOutcome new_config(platform::FileSystem& files, const std::string& path, bool force, const WriteMode& mode) {

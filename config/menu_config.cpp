@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "config/encoding.hpp"
 #include "config/item_reader.hpp"
 #include "platform/error.hpp"
 
@@ -44,6 +45,21 @@ std::string short_file_hint(int found, bool other_line_end) {
   std::string hint = "found " + std::to_string(found) + " of the " + std::to_string(item_count) + " items";
   if (other_line_end) hint += "; every line must end in CR LF";
   return hint;
+}
+
+// A file saved in another encoding is named as such: its items are not what
+// they seem, so their count says little.
+std::string short_file_hint(platform::FileSystem& files, const std::string& path, int found, bool other_line_end) {
+  try {
+    platform::ByteStream stream = files.open_read(path);
+    std::string start;
+    for (int c = stream.get(); c != platform::ByteStream::end && start.size() < encoding_sample_size; c = stream.get())
+      start += static_cast<char>(c);
+    if (const std::optional<ForeignEncoding> encoding = foreign_encoding(start)) return encoding_hint(*encoding, path);
+  } catch (const platform::Error&) {
+    // Gone or unreadable since: the count is all there is to say.
+  }
+  return short_file_hint(found, other_line_end);
 }
 
 // Bytes the reading rules cannot carry back: a quote would end the item
@@ -101,7 +117,8 @@ MenuConfig load(platform::FileSystem& files, const std::string& path) {
         // The last item is read with last() so that nothing after it is pulled in.
         std::optional<std::string> item = found + 1 == item_count ? reader.last() : reader.next();
         if (!item)
-          throw platform::Error("Input past end of file", path, short_file_hint(found, reader.saw_other_line_end()));
+          throw platform::Error("Input past end of file", path,
+                                short_file_hint(files, path, found, reader.saw_other_line_end()));
         text = std::move(*item);
         ++found;
       },

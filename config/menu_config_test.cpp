@@ -168,6 +168,20 @@ TEST(MenuConfigFile, ShortFilesFailWithHowManyItemsWereFound) {
   }
 }
 
+TEST(MenuConfigFile, AShortFileInAnotherEncodingIsNamedAsSuch) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : numbered_lines(100)) utf16 += std::string{c, '\0'};
+  const std::pair<std::string, const char*> cases[] = {
+      {utf16, "menu.cfg looks saved as UTF-16"},
+      {"\xEF\xBB\xBF" + numbered_lines(314), "menu.cfg looks saved as UTF-8 with a byte-order mark"},
+  };
+  for (const auto& c : cases) {
+    const platform::Error error = error_of([&] { load_bytes(c.first); });
+    EXPECT_STREQ(error.what(), "Input past end of file");
+    EXPECT_TRUE(error.hint().starts_with(c.second)) << error.hint();
+  }
+}
+
 TEST(MenuConfigFile, ItemsAfterThe315thAreIgnored) {
   EXPECT_EQ(load_bytes(numbered_lines(320)), labelled());
   EXPECT_EQ(load_bytes(numbered_lines(315) + "\x1a"), labelled());

@@ -285,5 +285,23 @@ class BadFiles(support.Case):
                 self.assertEqual(report, ["zmenu: menu.cfg: Input past end of file", hint])
 
 
+    def test_a_short_menu_cfg_saved_by_a_windows_tool_names_its_encoding(self):
+        # Too short to load: read by the usual rules, UTF-16's NULs and line ends make more items.
+        utf8 = b"\xef\xbb\xbf" + cfg(sample_items()[:314])
+        utf16 = b"\xff\xfe" + cfg(sample_items()[:100]).decode("latin-1").encode("utf-16-le")
+        cases = [("UTF-8 with a mark", utf8, "UTF-8 with a byte-order mark", "iconv -f UTF-8"),
+                 ("UTF-16 with a mark", utf16, "UTF-16", "iconv -f UTF-16 -t CP850 menu.cfg")]
+        for case, contents, encoding, command in cases:
+            with self.subTest(case=case):
+                self.scratch.standard()
+                self.scratch.write("menu.cfg", contents)
+                session = support.start(self.scratch)
+                self.addCleanup(session.__exit__, None, None, None)
+                self.assert_ended(session, status=255)
+                report = bytes(session.stderr).decode("latin-1").splitlines()
+                self.assertEqual(report[0], "zmenu: menu.cfg: Input past end of file")
+                self.assertTrue(report[1].startswith("zmenu: menu.cfg looks saved as " + encoding), report)
+                self.assertIn(command, report[1])
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
