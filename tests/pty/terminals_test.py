@@ -230,9 +230,11 @@ class Terminals(support.Case):
                 self.wait_main(session)
                 session.settle()
                 screen = session.screen
-                # Lines and corners in plain ASCII.
-                self.assertEqual(screen.lines()[0][0], "+", screen.text())
-                self.assertIn("|  +--------------------------+   +-----", screen.text())
+                # Lines and corners in the terminal's line-drawing set (the
+                # emulator shows it as Unicode), double lines drawn single.
+                self.assertEqual(screen.lines()[0][0], "┌", screen.text())
+                self.assertIn("│  ┌──────────────────────────┐   ┌─────", screen.text())
+                self.assertNotIn(b"\xe2", bytes(session.output), "a UTF-8 sequence in a locale without UTF-8")
                 if encoding == "latin-1":
                     self.assertTrue(screen.shows("Café"), screen.text())
                 else:

@@ -78,12 +78,14 @@ tm_assert_contains "$colours" $'\e[97m\e[44mmarked' "the coloured pane"
 tm_keys F3
 tm_wait_exit >/dev/null || exit 1
 
-# Another locale: lines and blocks in ASCII, accented letters without their accents.
+# Another locale: lines in the terminal's line-drawing set (which tmux's
+# capture marks by shift-out), double ones single; accented letters without
+# their accents.
 tm_start -l C "$KEYPROBE"
 tm_wait_for "keyprobe  size 80x25"
 screen=$(tm_capture)
-tm_assert_contains "$screen" "+------------------+" "the ASCII box"
-tm_assert_contains "$screen" "| red form         |" "the ASCII box"
+tm_assert_contains "$(tm_capture -e)" $'\016lqqqqqqqqqqqqqqqqqqk' "the line-drawing box"
+tm_assert_contains "$screen" "x red form         x" "the line-drawing box"
 tm_assert_contains "$screen" "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_" "the glyph table"
 tm_assert_contains "$screen" "CueaaaaceeeiiiAAEaAooouuyOUoLOxf" "the glyph table"
 tm_keys F3

@@ -156,6 +156,38 @@ wchar_t glyph(std::uint8_t byte, bool utf8) {
   return static_cast<wchar_t>(stand_in(u));
 }
 
+char line_drawing(char32_t u) {
+  switch (u) {
+    case 0x2500:
+    case 0x2550: return 'q';
+    case 0x2502:
+    case 0x2551: return 'x';
+    case 0x250C:
+    case 0x2554: return 'l';
+    case 0x2510:
+    case 0x2557: return 'k';
+    case 0x2514:
+    case 0x255A: return 'm';
+    case 0x2518:
+    case 0x255D: return 'j';
+    case 0x251C:
+    case 0x2560: return 't';
+    case 0x2524:
+    case 0x2563: return 'u';
+    case 0x252C:
+    case 0x2566: return 'w';
+    case 0x2534:
+    case 0x2569: return 'v';
+    case 0x253C:
+    case 0x256C: return 'n';
+    case 0x2591:
+    case 0x2592:
+    case 0x2593: return 'a';
+    case 0x2588: return '0';
+    default: return 0;
+  }
+}
+
 short curses_color(Color color) {
   static constexpr std::array<short, 8> low = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};

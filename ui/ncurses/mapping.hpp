@@ -36,6 +36,11 @@ std::vector<Event> decode(std::span<const Input> batch);
 // it, and never a control character.
 wchar_t glyph(std::uint8_t byte, bool utf8);
 
+// The letter in the terminal's line-drawing set (terminfo's acsc) that draws
+// a box or block glyph, or 0 for any other: double lines are drawn single,
+// the shades as its checkerboard, the full block as its block.
+char line_drawing(char32_t u);
+
 // The curses colour of a palette colour when the terminal has 16 colours.
 short curses_color(Color color);
 

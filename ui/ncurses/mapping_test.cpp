@@ -187,5 +187,28 @@ TEST(Colour, WithoutColourTheEmphasisShowsAsAnAttribute) {
     EXPECT_EQ(look({Color::Yellow, Color::Blue, c.emphasis}, 0), c.expected) << static_cast<int>(c.emphasis);
 }
 
+// Every box and block glyph of code page 850 has its letter of the
+// line-drawing set; nothing else has one.
+TEST(LineDrawing, BoxesAndBlocksOfTheCodePage) {
+  struct Case {
+    char32_t glyph;
+    char letter;
+  };
+  const Case cases[] = {
+      {0x2500, 'q'}, {0x2550, 'q'}, {0x2502, 'x'}, {0x2551, 'x'}, {0x250C, 'l'}, {0x2554, 'l'}, {0x2510, 'k'},
+      {0x2557, 'k'}, {0x2514, 'm'}, {0x255A, 'm'}, {0x2518, 'j'}, {0x255D, 'j'}, {0x251C, 't'}, {0x2560, 't'},
+      {0x2524, 'u'}, {0x2563, 'u'}, {0x252C, 'w'}, {0x2566, 'w'}, {0x2534, 'v'}, {0x2569, 'v'}, {0x253C, 'n'},
+      {0x256C, 'n'}, {0x2591, 'a'}, {0x2593, 'a'}, {0x2588, '0'}, {'-', 0},      {0x00C9, 0},   {0x2580, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(line_drawing(c.glyph), c.letter) << std::hex << static_cast<int>(c.glyph);
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t u = cp850::to_unicode(static_cast<std::uint8_t>(byte));
+    const bool line = u >= 0x2500 && u <= 0x257F;
+    if (line) {
+      EXPECT_NE(line_drawing(u), 0) << "byte " << byte;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ui::ncurses

@@ -168,6 +168,7 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     screen_ = ::newterm(std::getenv("TERM"), out_, in_);
     if (screen_ == nullptr) throw platform::Error("Terminal type cannot be used");
     ::set_term(screen_);
+    if (!utf8_) take_line_drawing();
     // Ours again, should curses have put its own handlers in place.
     for (int number : followed_signals)
       if (number != SIGTSTP || stops_followed) catch_signal(number, SA_RESTART, nullptr);
@@ -244,6 +245,19 @@ Size NcursesTerminal::size() {
   return size_;
 }
 
+void NcursesTerminal::take_line_drawing() {
+  // Outside UTF-8, boxes and blocks are drawn with the terminal's own
+  // line-drawing set where its description has one (acsc), else in ASCII.
+  // Curses takes the set's letter and sends what the terminal needs for it.
+  for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
+    const char letter = ncurses::line_drawing(cp850::to_unicode(static_cast<std::uint8_t>(byte)));
+    if (letter != 0 && (NCURSES_ACS(letter) & A_ALTCHARSET) != 0) {
+      glyphs_[byte] = static_cast<wchar_t>(letter);
+      glyph_attributes_[byte] = A_ALTCHARSET;
+    }
+  }
+}
+
 short NcursesTerminal::pair_for(short fore, short back) {
   short& pair = pairs_[static_cast<std::size_t>(fore * 16 + back)];
   if (pair == 0 && next_pair_ < COLOR_PAIRS && next_pair_ < SHRT_MAX) {
@@ -277,7 +291,8 @@ void NcursesTerminal::draw_run(int x, int y, const Cell* cells, int count) {
       drawn = rendition(cell.style);
     }
     const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};  // never L'\0', which would end the run
-    ::setcchar(&run[static_cast<std::size_t>(i)], text, drawn.attributes, drawn.pair, nullptr);
+    ::setcchar(&run[static_cast<std::size_t>(i)], text, drawn.attributes | glyph_attributes_[cell.ch], drawn.pair,
+               nullptr);
   }
   ::mvwadd_wchnstr(stdscr, y, x, run.data(), count);
 }

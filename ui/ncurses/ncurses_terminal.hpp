@@ -68,6 +68,8 @@ class NcursesTerminal final : public Terminal {
   // Makes our process group the terminal's foreground again, if it was
   // before the screen was put away.
   void take_foreground();
+  // Draws boxes and blocks with the terminal's line-drawing set, if it has one.
+  void take_line_drawing();
   // Clears the O_NONBLOCK another program may have left on the terminal.
   void make_blocking();
   // Draws count cells of a row from column x into curses' window.
@@ -94,7 +96,8 @@ class NcursesTerminal final : public Terminal {
   std::FILE* out_ = nullptr;
   ::screen* screen_ = nullptr;
   bool utf8_ = false;
-  std::array<wchar_t, 256> glyphs_{};  // the glyph of each cell byte in this locale
+  std::array<wchar_t, 256> glyphs_{};             // the glyph of each cell byte in this locale
+  std::array<unsigned, 256> glyph_attributes_{};  // A_ALTCHARSET for the line-drawing set's
   Size size_;
   int colors_ = 0;
   std::vector<short> pairs_;  // fore * 16 + back -> colour pair, 0 while none

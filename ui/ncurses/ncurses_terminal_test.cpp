@@ -364,6 +364,45 @@ TEST_F(NcursesTerminalTest, ControlBytesInCellsNeverReachTheTerminal) {
   EXPECT_NE(out.find("\u2190"), std::string::npos);  // byte 27 as its arrow
 }
 
+// A box and a shade in every kind of locale: Unicode in UTF-8, elsewhere the
+// terminal's line-drawing set where its description has one, else ASCII.
+TEST_F(NcursesTerminalTest, BoxesAreDrawnAsTheLocaleAndTheTerminalAllow) {
+  struct Case {
+    const char* locale;
+    const char* term;
+    std::vector<std::string> shown;  // in this order
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "xterm-256color", {"\u2554\u2550\u2557", "\u2591"}},
+      {"C", "xterm-256color", {"\x1b(0", "lqk", "\x1b(B", "\x1b(0", "a", "\x1b(B"}},
+      {"C", "linux", {"\x0e", "lqk", "\x0f", "\x0e", "a", "\x0f"}},
+      {"C", "sun", {"+-+"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.term);
+    EnvGuard locale("LC_ALL", c.locale);
+    EnvGuard term("TERM", c.term);
+    start();
+    Screen screen(80, 25);
+    screen.clear({Color::Black, Color::LightGrey});
+    screen.put(10, 5, 0xC9, {});  // a double corner, line and corner
+    screen.put(11, 5, 0xCD, {});
+    screen.put(12, 5, 0xBB, {});
+    screen.put(20, 5, 0xB0, {});  // a light shade
+    terminal_->present(screen, {0, 0, false});
+    const std::string out = pty_.output();
+    std::size_t at = 0;
+    for (const std::string& part : c.shown) {
+      at = out.find(part, at);
+      ASSERT_NE(at, std::string::npos) << ::testing::PrintToString(part) << " in " << ::testing::PrintToString(out);
+    }
+    if (std::string(c.term) == "sun") {
+      EXPECT_EQ(out.find('\x0e'), std::string::npos);
+    }
+    terminal_.reset();
+  }
+}
+
 TEST_F(NcursesTerminalTest, ReadsKeysAsTheToolkitNamesThem) {
   start();
   struct Case {
