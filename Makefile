@@ -15,7 +15,7 @@ DEB_PACKAGES := debhelper dpkg-dev git libgtest-dev libgmock-dev
 DEB_TEST_PACKAGES := lintian
 # The example playbook's test runs Debian's Ansible.
 EXAMPLE_TEST_PACKAGES := ansible-core
-TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy clang-format locales man-db \
+TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev clang-tidy clang-format shellcheck locales man-db \
   g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest openssh-server $(DEB_PACKAGES) $(DEB_TEST_PACKAGES) \
   $(EXAMPLE_TEST_PACKAGES)
 PREFIX ?= /usr/local
@@ -121,14 +121,17 @@ fuzz:
 
 # Every tracked C++ file as the repository's .clang-format lays it out, then
 # clang-tidy with the repository's small set of real-fault checks on the
-# sources this system builds (not the Windows ones); it prints nothing when it
-# finds nothing. `clang-format -i FILE` lays a file out.
+# sources this system builds (not the Windows ones), then shellcheck on the
+# POSIX shell scripts the package installs (scripts/, but the Windows batch
+# file); it prints nothing when it finds nothing. `clang-format -i FILE` lays
+# a file out.
 lint: test-deps
 	@git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
 	@set -o pipefail; git ls-files '*.cpp' | grep -vE '^(fuzz|bench|tests)/|_win(_test)?\.cpp$$|^ui/win32/' | \
 	  { xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1; } | \
 	  { grep -vE '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$$' || true; }
+	@git ls-files -z scripts ':!:*.cmd' | xargs -0 -r shellcheck -s sh -f gcc
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD) build-fuzz
