@@ -42,10 +42,6 @@ void report(const std::string& message, const std::string& file = {}, const std:
 
 // What to do when a first start finds no files: a newcomer meets this first.
 std::string first_start_hint(const platform::Error& error) {
-#ifdef _WIN32
-  (void)error;  // zmenu-cfg and the installed example are POSIX only
-  return {};
-#else
   if (std::string_view(error.what()) != "File not found") return {};
   const std::string& file = error.file();
   if (file == config::file_name)
@@ -53,7 +49,6 @@ std::string first_start_hint(const platform::Error& error) {
   if (file == password::file_name)
     return "run `zmenu-cfg password` here to set the password, or copy the example in " ZMENU_EXAMPLE_DIR;
   return {};
-#endif
 }
 
 void report(const platform::Error& error) {
@@ -91,7 +86,8 @@ int run(ui::SystemTerminal& terminal, const app::Arguments& arguments) {
 
 int main(int argc, char** argv) {
   platform::prepare_process();
-  const std::vector<std::string_view> given(argv + std::min(argc, 1), argv + argc);
+  const std::vector<std::string> words = platform::program_arguments(argc, argv);
+  const std::vector<std::string_view> given(words.begin(), words.end());
   const app::Arguments arguments = app::parse_arguments(given);
   if (const std::optional<int> status = command_line(arguments)) return *status;
 

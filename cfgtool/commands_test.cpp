@@ -110,9 +110,11 @@ TEST(Commands, PasswordRecordMatchesAndAnExistingFileKeepsItsMode) {
 
   ::chmod(path.c_str(), 0640);
   EXPECT_TRUE(cfgtool::set_password(files, path, "other").changed);
+#ifndef _WIN32  // Windows keeps no mode of this kind: a new file takes its folder's access rights
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+#endif
 
   EXPECT_THROW(cfgtool::set_password(files, path, "   "), cfgtool::CommandError);
   try {

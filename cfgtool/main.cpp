@@ -11,6 +11,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cfgtool/codepage.hpp"
 #include "cfgtool/commands.hpp"
@@ -21,6 +22,7 @@
 #include "platform/accounts.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "platform/secret.hpp"
 
 namespace {
@@ -63,6 +65,13 @@ bool write_out(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments in UTF-8 (on Windows they come in the ANSI code page).
+  std::vector<std::string> words = platform::program_arguments(argc, argv);
+  std::vector<char*> utf8_argv{argv[0]};
+  for (std::string& word : words) utf8_argv.push_back(word.data());
+  argc = static_cast<int>(utf8_argv.size());
+  utf8_argv.push_back(nullptr);
+  argv = utf8_argv.data();
   CLI::App app(description, "zmenu-cfg");
   app.footer(footer);
   app.set_version_flag("--version", "zmenu-cfg " ZMENU_VERSION);

@@ -23,7 +23,8 @@ namespace {
 
 using win32::widen;
 
-std::wstring wide_path(std::string_view path) { return widen(path, CP_ACP); }
+// Paths are UTF-8, as the programs' arguments are (program_arguments()).
+std::wstring wide_path(std::string_view path) { return widen(path, CP_UTF8); }
 
 class FdSource final : public ByteSource {
  public:
@@ -100,7 +101,7 @@ std::string link_target(const std::string& path, DWORD attributes) {
   if (length == 0 || length >= MAX_PATH + 8) return path;
   std::wstring_view target(buffer, length);
   if (target.starts_with(L"\\\\?\\")) target.remove_prefix(4);
-  return win32::narrow(target, CP_ACP);
+  return win32::narrow(target, CP_UTF8);
 }
 
 // Throws "Permission denied" when the existing file may not be written: the

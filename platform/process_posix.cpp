@@ -13,6 +13,8 @@ void prepare_process() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) { return {argv + (argc > 0 ? 1 : 0), argv + argc}; }
+
 void end_by_signal(int number) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;

@@ -66,7 +66,7 @@ exit /b %zmenu_status%
 
 rem A folder of a new name: "mkdir" refuses one that is there already.
 :make_private
-set "zmenu_try=%TEMP%\zmenu-%RANDOM%%RANDOM%"
+set "zmenu_try=%TEMP%\zmenu-loop-%RANDOM%%RANDOM%"
 if exist "%zmenu_try%" goto :eof
 (call )
 mkdir "%zmenu_try%" 2>nul && set "zmenu_private=%zmenu_try%"

@@ -81,7 +81,7 @@ status=$(tm_wait_exit 30) || exit 1
 [ -e "$TM_DIR/mrun.bat" ] && tm_fail "F3 left a mrun.bat"
 
 # The outer loop, started from a console whose code page is 437.
-temp_folders() { ls -d "$WINEPREFIX"/drive_c/users/*/Temp/zmenu-* 2>/dev/null; }
+temp_folders() { ls -d "$WINEPREFIX"/drive_c/users/*/Temp/zmenu-loop-* 2>/dev/null; }
 folders_before=$(temp_folders)
 # What the menu folder holds, the pane's own files left out.
 menu_folder() { ls "$TM_DIR" | grep -vx -e status -e stty -e stty.before -e stderr; }
