@@ -3,15 +3,12 @@
 
 #include <unistd.h>
 
-#include <array>
-#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <optional>
-#include <string>
-#include <vector>
 
-#include "ui/ncurses/mapping.hpp"
+#include "ui/ncurses/display.hpp"
+#include "ui/ncurses/waiter.hpp"
 #include "ui/terminal.hpp"
 
 struct screen;  // curses' SCREEN
@@ -51,7 +48,7 @@ class NcursesTerminal final : public Terminal {
   void suspend() override;
   void resume() override;
   void beep() override;
-  void repaint() override { repaint_ = true; }
+  void repaint() override;
 
  private:
   // Waits up to timeout_ms for input or a signal and takes in what came.
@@ -65,55 +62,15 @@ class NcursesTerminal final : public Terminal {
   // Takes the terminal's size, within the largest drawn; a change is queued
   // as a resize.
   void follow_size();
-  // Makes our process group the terminal's foreground again, if it was
-  // before the screen was put away.
-  void take_foreground();
-  // Draws boxes and blocks with the terminal's line-drawing set, if it has one.
-  void take_line_drawing();
-  // Clears the O_NONBLOCK another program may have left on the terminal.
-  void make_blocking();
-  // Draws count cells of a row from column x into curses' window.
-  void draw_run(int x, int y, const Cell* cells, int count);
-  // Notes the runs of cells in an area that differ from what was shown (all
-  // of them when all is set).
-  void find_runs(const Screen& screen, Rect area, bool all);
-  // Makes the commonest style of an area the blank curses clears with.
-  void choose_blank(const Screen& screen, Rect area);
-  // How curses draws a style: attributes and a colour pair.
-  struct Rendition {
-    unsigned attributes = 0;  // curses' attr_t
-    short pair = 0;
-  };
-  Rendition rendition(Style style);
-  short pair_for(short fore, short back);
 
   int input_fd_;
   int output_fd_;
-  int waiter_ = -1;  // the epoll set of the input and the signal pipe
-  static constexpr std::uint32_t input_tag = 0;
-  static constexpr std::uint32_t signal_tag = 1;
+  std::optional<ncurses::Waiter> waiter_;
   std::FILE* in_ = nullptr;
   std::FILE* out_ = nullptr;
   ::screen* screen_ = nullptr;
-  bool utf8_ = false;
-  std::array<wchar_t, 256> glyphs_{};             // the glyph of each cell byte in this locale
-  std::array<unsigned, 256> glyph_attributes_{};  // A_ALTCHARSET for the line-drawing set's
+  std::optional<ncurses::Display> display_;
   Size size_;
-  int colors_ = 0;
-  std::vector<short> pairs_;  // fore * 16 + back -> colour pair, 0 while none
-  short next_pair_ = 1;
-
-  struct Run {
-    int y;
-    int x;
-    int count;
-  };
-  std::vector<Run> runs_;  // kept between frames, as is its storage
-
-  std::optional<Screen> shown_;
-  Cursor shown_cursor_;
-  std::optional<bool> cursor_visible_;
-  bool repaint_ = true;
   bool suspended_ = false;
   bool foreground_ = false;  // our process group had the terminal when the screen was put away
 
