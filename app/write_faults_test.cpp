@@ -154,10 +154,11 @@ struct FaultHarness {
     app::add_all_forms(app, services, stored);
   }
 
+  // The files of the directory but the save locks, which stay once made.
   std::set<std::string> names() const {
     std::set<std::string> out;
     for (const auto& item : std::filesystem::directory_iterator(dir.path()))
-      out.insert(item.path().filename().string());
+      if (item.path().extension() != ".lock") out.insert(item.path().filename().string());
     return out;
   }
 

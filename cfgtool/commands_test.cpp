@@ -59,7 +59,7 @@ class LockingFiles final : public platform::FileSystem {
     inner.replace(path, bytes, keep);
   }
   bool exists(const std::string& path) override { return inner.exists(path); }
-  platform::FileLock lock(const std::string& path) override {
+  platform::FileLock try_lock(const std::string& path) override {
     held = path;
     return platform::FileLock([this] { held.clear(); });
   }

@@ -147,6 +147,13 @@ void save(platform::FileSystem& files, const MenuConfig& config, const std::stri
 MenuConfig save_changes(platform::FileSystem& files, const MenuConfig& loaded, const MenuConfig& edited,
                         const std::string& path) {
   const platform::FileLock lock = files.lock(path);
+  return save_changes(files, lock, loaded, edited, path);
+}
+
+MenuConfig save_changes(platform::FileSystem& files, const platform::FileLock& held, const MenuConfig& loaded,
+                        const MenuConfig& edited, const std::string& path) {
+  // Never unlocked: a change another save makes meanwhile would be lost.
+  if (!held.held()) throw std::logic_error("save_changes: " + path + " is not locked");
   if (!files.exists(path)) {
     save(files, edited, path);
     return edited;

@@ -75,10 +75,13 @@ MenuConfig load(platform::FileSystem& files, const std::string& path = file_name
 void save(platform::FileSystem& files, const MenuConfig& config, const std::string& path = file_name);
 
 // Saves what an editor or a tool changed, keeping what another save wrote
-// meanwhile: under the file's lock, the file is read again and each item
-// where edited differs from loaded (the copy it started from) is set to
-// edited's; every other item stays as the file holds it now. A missing file
-// is written whole from edited. Returns what was written.
+// meanwhile: under the file's lock, which the caller holds, the file is read
+// again and each item where edited differs from loaded (the copy it started
+// from) is set to edited's; every other item stays as the file holds it now.
+// A missing file is written whole from edited. Returns what was written.
+MenuConfig save_changes(platform::FileSystem& files, const platform::FileLock& held, const MenuConfig& loaded,
+                        const MenuConfig& edited, const std::string& path = file_name);
+// As above, taking the lock first (FileSystem::lock: a bounded wait).
 MenuConfig save_changes(platform::FileSystem& files, const MenuConfig& loaded, const MenuConfig& edited,
                         const std::string& path = file_name);
 

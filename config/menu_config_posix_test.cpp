@@ -30,7 +30,7 @@ TEST(SaveChanges, ReadsAgainAndWritesUnderTheLockThroughTheFileCalls) {
   std::vector<std::string> steps;
   // Whether a second process could lock the file now.
   auto lockable = [&] {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(platform::lock_file_of(path).c_str(), O_WRONLY | O_CLOEXEC);
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return free;

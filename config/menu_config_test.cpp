@@ -251,7 +251,9 @@ class TailFiles final : public platform::FileSystem {
   }
   void replace(const std::string&, std::string_view, platform::Keep) override {}
   bool exists(const std::string&) override { return true; }
-  platform::FileLock lock(const std::string&) override { return {}; }
+  platform::FileLock try_lock(const std::string&) override {
+    return platform::FileLock([] {});
+  }
 
   std::size_t served = 0;
 

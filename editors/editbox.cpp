@@ -7,6 +7,7 @@
 #include "config/menu_config.hpp"
 #include "config/text.hpp"
 #include "editors/fields.hpp"
+#include "ui/save_lock.hpp"
 
 namespace editors {
 
@@ -146,6 +147,8 @@ class Editbox final : public ui::Form {
   // now, so another editor's save meanwhile is kept.
   void Command4_Click() {
     if (stage_ != Stage::Field) return;
+    const platform::FileLock lock = ui::lock_for_save(app(), services_.files, config::file_name);
+    if (!lock.held()) return;  // given up: the fields keep what was typed
     for (C field : fields) {
       auto& box = text_box(field);
       if (box.text().empty()) box.set_text(" ");
@@ -156,7 +159,7 @@ class Editbox final : public ui::Form {
     entry.name = text_box(C::Text2).text();
     entry.path = text_box(C::Text3).text();
     entry.program = text_box(C::Text4).text();
-    config::save_changes(services_.files, config_, edited);
+    config::save_changes(services_.files, lock, config_, edited);
     close_to_main_screen(app(), name());
   }
 

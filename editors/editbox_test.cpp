@@ -200,6 +200,23 @@ TEST(EditboxSave, EmptiedFieldsAreSavedAsOneBlank) {
   EXPECT_EQ(h.dir.read(config::file_name), config::serialise(expected));
 }
 
+TEST(EditboxSave, AGivenUpSaveLeavesTheFieldsAsTypedEvenEmptiedOnes) {
+  FormHarness h;
+  h.write_sample_files();
+  const std::string original = h.dir.read(config::file_name);
+  platform::SystemFileSystem other;
+  const platform::FileLock held = other.try_lock(config::file_name);
+  ASSERT_TRUE(held.held());
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
+  h.terminal.key(Key::Enter).key(Key::Enter);
+  h.terminal.key(Key::Backspace).key(Key::Enter).key(Key::Enter).key(Key::Enter).key(Key::Enter);
+  h.terminal.wait(500).key(Key::Escape);
+  ASSERT_FALSE(h.resume());
+  EXPECT_EQ(shown_stage(h), "field");
+  EXPECT_EQ(text(h, C::Text1), "");
+  EXPECT_EQ(h.dir.read(config::file_name), original);
+}
+
 TEST(EditboxSave, MenuNamesAreListedTrimmedButKeptWithTheirBlanks) {
   FormHarness h;
   config::MenuConfig c = testing_support::sample_config();
@@ -332,9 +349,7 @@ TEST(EditorSaveFailure, ADiskFullWhileSavingLeavesTheOldFileAndEscapes) {
       EXPECT_EQ(e.file(), config::file_name);
     }
     EXPECT_EQ(h.dir.read(config::file_name), original);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir.path()), std::filesystem::directory_iterator{}),
-              2)
-        << "a temporary file was left behind";
+    EXPECT_EQ(h.dir.entries(), 2u) << "a temporary file was left behind";
   }
 }
 

@@ -7,6 +7,7 @@
 #include "config/menu_config.hpp"
 #include "config/text.hpp"
 #include "editors/fields.hpp"
+#include "ui/save_lock.hpp"
 
 namespace editors {
 
@@ -68,10 +69,12 @@ class Titlebox final : public ui::Form {
   // that differ from what was read are written, into the file as it is now,
   // so another editor's save meanwhile is kept.
   void Command1_Click() {
+    const platform::FileLock lock = ui::lock_for_save(app(), services_.files, config::file_name);
+    if (!lock.held()) return;  // given up: the lines keep what was typed
     config::MenuConfig edited = config_;
     for (int line = 1; line <= config::title_count; ++line)
       edited.title(line) = text_box(fields[static_cast<std::size_t>(line - 1)]).text();
-    config::save_changes(services_.files, config_, edited);
+    config::save_changes(services_.files, lock, config_, edited);
     close_to_main_screen(app(), name());
   }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "config/menu_config.hpp"
+#include "platform/files.hpp"
 #include "testing/editors.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
@@ -131,3 +133,45 @@ TEST(TitleboxLeave, EscapeInAnyFieldOrCancelLeavesWithoutWriting) {
 }
 
 }  // namespace
+
+namespace save_lock {
+
+// The title box editor's save of line 1 as "Changed" while another save holds the lock.
+struct HeldLock {
+  FormHarness h;
+  platform::SystemFileSystem other;
+  platform::FileLock held;
+  std::string original;
+
+  HeldLock() {
+    h.write_sample_files();
+    original = h.dir.read(config::file_name);
+    held = other.try_lock(config::file_name);
+  }
+};
+
+TEST(TitleboxSaveLock, WhileAnotherSaveHoldsTheLockTheBoxNamesTheFileAndEscGivesUpWithNothingWritten) {
+  HeldLock t;
+  ASSERT_TRUE(t.held.held());
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_in(t.h, Editor::TitleBox));
+  t.h.terminal.record_frames();
+  t.h.terminal.type("Changed").key(Key::Enter).key(Key::Enter).key(Key::Enter).key(Key::Enter).key(Key::Enter);
+  t.h.terminal.wait(1000).key(Key::Escape);
+  ASSERT_FALSE(t.h.resume());
+  const auto& frames = t.h.terminal.recorded_frames();
+  EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                          [](const std::string& f) { return f.find("Waiting for menu.cfg") != std::string::npos; }));
+  // Given up: the editor is open with what was typed, the file as it was.
+  EXPECT_EQ(t.h.screen_text().find("Waiting for"), std::string::npos);
+  EXPECT_EQ(t.h.app.active(), t.h.app.find(editors::titlebox_name));
+  EXPECT_EQ(field(t.h, 1).text(), "Changed");
+  EXPECT_EQ(t.h.dir.read(config::file_name), t.original);
+  // Saved again once the lock is free, it goes through.
+  t.held = platform::FileLock();
+  t.h.terminal.key(Key::Enter);
+  ASSERT_FALSE(t.h.resume());
+  EXPECT_EQ(t.h.app.active(), t.h.app.find("Form1"));
+  EXPECT_EQ(config::load(t.h.files).title(1), "Changed");
+}
+
+}  // namespace save_lock

@@ -122,7 +122,7 @@ class WorkDirFiles final : public platform::FileSystem {
     }
   }
   bool exists(const std::string& path) override { return files_.exists(in_work_dir(path)); }
-  platform::FileLock lock(const std::string& path) override { return files_.lock(in_work_dir(path)); }
+  platform::FileLock try_lock(const std::string& path) override { return files_.try_lock(in_work_dir(path)); }
 
  private:
   platform::SystemFileSystem files_;

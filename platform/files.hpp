@@ -63,8 +63,8 @@ enum class Keep {
 // then removed: it is not flushed to disk, since the rename alone keeps it
 // whole to its reader and a crash that loses it loses nothing.
 
-// An advisory lock that every process saving the same file takes; held until
-// it is destroyed. An empty one holds nothing.
+// The lock every process saving the same file takes; held until it is
+// destroyed or replaced. An empty one holds nothing.
 class FileLock {
  public:
   FileLock() = default;
@@ -72,7 +72,13 @@ class FileLock {
   FileLock(FileLock&& other) noexcept : release_(std::exchange(other.release_, nullptr)) {}
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  FileLock& operator=(FileLock&&) = delete;
+  FileLock& operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+      if (release_) release_();
+      release_ = std::exchange(other.release_, nullptr);
+    }
+    return *this;
+  }
   ~FileLock() {
     if (release_) release_();
   }
@@ -96,10 +102,17 @@ class FileSystem {
   virtual void replace(const std::string& path, std::string_view contents, Keep keep) = 0;
   // True when the path names an existing file.
   virtual bool exists(const std::string& path) = 0;
-  // Waits a bounded time for the lock of an existing file. Empty when there
-  // is nothing to lock (no such file) or no lock can be had: the caller
-  // then goes on unlocked, as without locks.
-  virtual FileLock lock(const std::string& path) = 0;
+  // Takes the save lock of a file (also of one still to be made) at once:
+  // empty when another save holds it. Only those who may write the file can
+  // take it, so a reader can never hold a save up. Throws Error naming the
+  // file when it or its lock may not be written.
+  virtual FileLock try_lock(const std::string& path) = 0;
+
+  // Takes the save lock, waiting up to patience while another save holds
+  // it; throws Error ("Path/File access error") naming the file when that
+  // save holds it longer. Never returns without the lock.
+  FileLock lock(const std::string& path, std::chrono::milliseconds patience = default_patience);
+  static constexpr std::chrono::milliseconds default_patience{5000};
 };
 
 // The system calls behind reads, locks and atomic replacement, replaceable
@@ -133,15 +146,13 @@ struct NewFileAccess {
 // Files of the operating system.
 class SystemFileSystem final : public FileSystem {
  public:
-  static constexpr std::chrono::milliseconds default_lock_wait{5000};
-
   SystemFileSystem();
-  explicit SystemFileSystem(FileCalls calls, std::chrono::milliseconds lock_wait = default_lock_wait);
+  explicit SystemFileSystem(FileCalls calls);
 
   ByteStream open_read(const std::string& path) override;
   void replace(const std::string& path, std::string_view contents, Keep keep) override;
   bool exists(const std::string& path) override;
-  FileLock lock(const std::string& path) override;
+  FileLock try_lock(const std::string& path) override;
 
   // How the files this object creates from now on are made; a tool that
   // makes files for other users to read sets it.
@@ -149,12 +160,14 @@ class SystemFileSystem final : public FileSystem {
 
  private:
   std::string resolve(const std::string& path);
-  bool wait_for_lock(int fd, std::chrono::steady_clock::time_point deadline);
+  int open_lock_file(const std::string& lock_path, const std::string& target, const std::string& path);
 
   FileCalls calls_;
-  std::chrono::milliseconds lock_wait_;
   NewFileAccess new_files_;
 };
+
+// The name of the file that holds the save lock of a file, beside it.
+std::string lock_file_of(const std::string& path);
 
 // Reads a whole file into memory (tests and tools).
 std::string read_file(FileSystem& files, const std::string& path);

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <thread>
 #include <utility>
 
+#include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/secret.hpp"
 
@@ -54,6 +56,21 @@ int ByteStream::peek() {
   if (position_ == length_ && !fill()) return end;
   return static_cast<unsigned char>(buffer_[position_]);
 }
+
+FileLock FileSystem::lock(const std::string& path, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    FileLock held = try_lock(path);
+    if (held.held()) return held;
+    if (std::chrono::steady_clock::now() >= deadline)
+      throw Error("Path/File access error", path,
+                  "another save has held its lock for " + std::to_string(patience.count() / 1000) +
+                      " seconds; nothing was written");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string lock_file_of(const std::string& path) { return path + ".lock"; }
 
 std::string read_file(FileSystem& files, const std::string& path) {
   ByteStream stream = files.open_read(path);

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <random>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,8 +98,7 @@ FileCalls FileCalls::system() {
 }
 
 SystemFileSystem::SystemFileSystem() : SystemFileSystem(FileCalls::system()) {}
-SystemFileSystem::SystemFileSystem(FileCalls calls, std::chrono::milliseconds lock_wait)
-    : calls_(std::move(calls)), lock_wait_(lock_wait) {}
+SystemFileSystem::SystemFileSystem(FileCalls calls) : calls_(std::move(calls)) {}
 
 namespace {
 
@@ -263,40 +261,68 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
   }
 }
 
-FileLock SystemFileSystem::lock(const std::string& path) {
-  std::string target;
-  try {
-    target = resolve(path);
-  } catch (const Error&) {
-    return {};  // the read or write that follows reports it
-  }
-  const auto deadline = std::chrono::steady_clock::now() + lock_wait_;
-  for (;;) {
-    // The file itself is locked, so a directory nobody may write needs no lock file.
-    const int fd = calls_.open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
-    if (fd < 0) return {};
-    struct stat locked {};
-    if (calls_.fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) || !wait_for_lock(fd, deadline)) {
-      calls_.close(fd);
-      return {};
+// A file's lock is a file of its own beside it, never replaced: the file
+// itself gets a new inode at every save, and anyone who may read it could
+// hold a lock on it. The lock file's mode has write bits only, those of the
+// file, and it is opened for writing alone: only those who may write the file
+// can open it, and so hold its lock.
+int SystemFileSystem::open_lock_file(const std::string& lock_path, const std::string& target, const std::string& path) {
+  struct stat file {};
+  const bool existed = calls_.lstat(target.c_str(), &file) == 0;
+  const mode_t mode = (existed ? file.st_mode : 0666 & ~current_umask()) & 0222;
+  auto fail = [&](int error) -> int {
+    throw Error(errno_message(error), path, "its lock " + lock_path + " cannot be made or opened for writing");
+  };
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = calls_.open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      // A new lock file takes the file's owner and group, so that all who may write the file can open it.
+      if (existed && calls_.fchown(fd, file.st_uid, file.st_gid) != 0) [[maybe_unused]]
+        const int group = calls_.fchown(fd, static_cast<unsigned>(-1), file.st_gid);
+      if (calls_.fchmod(fd, mode) != 0) {
+        const int error = errno;
+        calls_.close(fd);
+        ::unlink(lock_path.c_str());
+        fail(error);
+      }
+      return fd;
     }
-    // The save that held the lock may have renamed its new file into place:
-    // the lock counts only on the file the name holds now.
-    struct stat now {};
-    if (calls_.lstat(target.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)
-      return FileLock([close = calls_.close, fd] { close(fd); });
-    calls_.close(fd);
+    if (errno != EEXIST) fail(errno);
+    // Non-blocking, so that a named pipe in its place cannot hold the open.
+    fd = calls_.open(lock_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (fd >= 0) {
+      struct stat info {};
+      if (calls_.fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+      calls_.close(fd);
+      fail(EISDIR);
+    }
+    if (errno != ENOENT) fail(errno);  // gone since: made again
   }
+  return fail(EAGAIN);
 }
 
-// A lock some process holds past the deadline (stuck, or a hostile reader
-// of the file) does not stop the save: it goes on unlocked.
-bool SystemFileSystem::wait_for_lock(int fd, std::chrono::steady_clock::time_point deadline) {
+FileLock SystemFileSystem::try_lock(const std::string& path) {
+  // Beside the real file, where every path to it (a link too) finds the same lock.
+  const std::string target = resolve(path);
+  struct stat file {};
+  // As the save would: a file its mode protects is refused before its lock is made.
+  if (calls_.lstat(target.c_str(), &file) == 0 && calls_.access(target.c_str(), W_OK) != 0) throw_errno(errno, path);
+  const std::string lock_path = lock_file_of(target);
   for (;;) {
-    if (calls_.flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int fd = open_lock_file(lock_path, target, path);
+    if (calls_.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      calls_.close(fd);
+      if (error == EWOULDBLOCK || error == EINTR) return {};
+      throw Error(errno_message(error), path, "its lock " + lock_path + " cannot be taken");
+    }
+    // A lock file removed and made again meanwhile is another lock: take that one.
+    struct stat locked {};
+    struct stat now {};
+    if (calls_.fstat(fd, &locked) == 0 && calls_.lstat(lock_path.c_str(), &now) == 0 && now.st_dev == locked.st_dev &&
+        now.st_ino == locked.st_ino)
+      return FileLock([close = calls_.close, fd] { close(fd); });
+    calls_.close(fd);
   }
 }
 

@@ -155,8 +155,7 @@ FileCalls FileCalls::system() {
 }
 
 SystemFileSystem::SystemFileSystem() : SystemFileSystem(FileCalls::system()) {}
-SystemFileSystem::SystemFileSystem(FileCalls calls, std::chrono::milliseconds lock_wait)
-    : calls_(std::move(calls)), lock_wait_(lock_wait) {}
+SystemFileSystem::SystemFileSystem(FileCalls calls) : calls_(std::move(calls)) {}
 
 ByteStream SystemFileSystem::open_read(const std::string& path) {
   const std::wstring name = wide_path(path);
@@ -217,18 +216,12 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
 // cannot be renamed over. A semaphore, unlike a mutex, is no thread's, so a
 // second lock in the same process waits as in another; a holder that dies
 // takes it along once no waiter holds it open.
-FileLock SystemFileSystem::lock(const std::string& path) {
-  std::string target;
-  try {
-    target = resolve(path);
-  } catch (const Error&) {
-    return {};  // the read or write that follows reports it
-  }
+FileLock SystemFileSystem::try_lock(const std::string& path) {
+  const std::string target = resolve(path);
   const std::wstring name = wide_path(target);
-  if (::GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
   wchar_t full[MAX_PATH * 2];
   const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH * 2, full, nullptr);
-  if (length == 0 || length >= MAX_PATH * 2) return {};
+  if (length == 0 || length >= MAX_PATH * 2) throw Error("Path/File access error", path);
   // File names do not differ by case: one lock for every spelling.
   ::CharUpperBuffW(full, length);
   std::uint64_t hash = 14695981039346656037ull;
@@ -236,9 +229,8 @@ FileLock SystemFileSystem::lock(const std::string& path) {
   wchar_t semaphore_name[64];
   ::swprintf(semaphore_name, 64, L"Local\\zmenu-save-%016llx", static_cast<unsigned long long>(hash));
   const HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, semaphore_name);
-  if (semaphore == nullptr) return {};
-  const auto wait = static_cast<DWORD>(std::max<std::int64_t>(0, lock_wait_.count()));
-  if (::WaitForSingleObject(semaphore, wait) != WAIT_OBJECT_0) {
+  if (semaphore == nullptr) throw Error("Path/File access error", path, "its lock cannot be made");
+  if (::WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
     ::CloseHandle(semaphore);
     return {};
   }

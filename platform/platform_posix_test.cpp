@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -211,36 +214,84 @@ TEST(ReplaceFile, LinksAreFollowedThroughRelativeTargetsButALoopEnds) {
   EXPECT_STREQ(error_of([&] { files.open_read(dir.file("loop1")); }).what(), "Path not found");
 }
 
-TEST(FileLock, IsHeldAcrossProcessesAndFollowsTheFileARenamePutInPlace) {
+TEST(FileLock, OneSaveAtATimeWhateverThePathAndThroughTheSavesOwnRename) {
   TempDir dir;
   const std::string path = dir.file("menu.cfg");
   std::ofstream(path) << "old";
-  using std::chrono::milliseconds;
+  fs::create_symlink("menu.cfg", dir.path() / "link.cfg");
   platform::SystemFileSystem first;
-  platform::SystemFileSystem impatient(platform::FileCalls::system(), milliseconds(50));
-  std::optional<platform::FileLock> held = first.lock(path);
+  platform::SystemFileSystem second;
+  std::optional<platform::FileLock> held = first.try_lock(path);
   ASSERT_TRUE(held->held());
-  // Another save waits a bounded time, then goes on unlocked.
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_FALSE(impatient.lock(path).held());
-  EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(50));
-
-  // A save waiting for the lock while the holder renames a new file into
-  // place ends up holding the lock of the new file.
-  platform::SystemFileSystem waiting;
-  std::optional<platform::FileLock> second;
-  std::thread waiter([&] { second.emplace(waiting.lock(path)); });
-  std::this_thread::sleep_for(milliseconds(30));
+  EXPECT_FALSE(second.try_lock(path).held());
+  EXPECT_FALSE(second.try_lock(dir.file("link.cfg")).held()) << "a link finds the lock beside the real file";
+  // The holder's save gives the file a new inode; the lock stays.
   first.replace(path, "new", platform::Keep::OwnerAndMode);
+  EXPECT_FALSE(second.try_lock(path).held());
+  // The bounded wait gives up with the error, never unlocked.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_of([&] { second.lock(path, std::chrono::milliseconds(50)); }).file(), path);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
   held.reset();
-  waiter.join();
-  ASSERT_TRUE(second->held());
-  EXPECT_FALSE(impatient.lock(path).held());
-  second.reset();
-  EXPECT_TRUE(impatient.lock(path).held());
+  EXPECT_TRUE(second.try_lock(path).held());
+  // A file still to be made has its lock too.
+  EXPECT_TRUE(first.lock(dir.file("absent")).held());
+}
 
-  // Nothing to lock: a missing file.
-  EXPECT_FALSE(first.lock(dir.file("absent")).held());
+TEST(FileLock, AReaderCanNeitherOpenNorHoldIt) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string path = dir.file("menu.cfg");
+  std::ofstream(path) << "old";
+  ::chmod(path.c_str(), 0664);
+  // The old kind of lock, a reader's flock on the file itself, holds no save up.
+  const int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(reader, LOCK_EX), 0);
+  platform::SystemFileSystem files;
+  EXPECT_TRUE(files.lock(path, std::chrono::milliseconds(0)).held());
+  ::close(reader);
+  // The lock file grants what the file grants, writing only.
+  const std::string lock = platform::lock_file_of(path);
+  struct stat info {};
+  ASSERT_EQ(::stat(lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0220u);
+  if (::geteuid() != 0) return;  // root opens any file: only a child as another user shows it
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const bool refused =
+        ::open(lock.c_str(), O_RDONLY) < 0 && errno == EACCES && ::open(lock.c_str(), O_WRONLY) < 0 && errno == EACCES;
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a reader opened the lock file";
+}
+
+TEST(FileLock, AFailureToMakeOrTakeItIsTheErrorNamingTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("menu.cfg");
+  std::ofstream(path) << "old";
+  struct Case {
+    const char* what;
+    std::function<void(platform::FileCalls&)> fault;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"open", [](platform::FileCalls& c) { c.open = [](const char*, int, unsigned) { return errno = EROFS, -1; }; },
+       "Permission denied"},
+      {"flock", [](platform::FileCalls& c) { c.flock = [](int, int) { return errno = ENOLCK, -1; }; },
+       "Path/File access error"},
+  };
+  for (const Case& c : cases) {
+    platform::FileCalls calls = platform::FileCalls::system();
+    c.fault(calls);
+    platform::SystemFileSystem files(calls);
+    const platform::Error error = error_of([&] { files.try_lock(path); });
+    EXPECT_STREQ(error.what(), c.message) << c.what;
+    EXPECT_EQ(error.file(), path) << c.what;
+    EXPECT_NE(error.hint().find("menu.cfg.lock"), std::string::npos) << c.what;
+  }
 }
 
 TEST(OpenRead, MissingFileAndDirectoryGiveTheirMessages) {

@@ -17,6 +17,7 @@
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
 #include "platform/win32.hpp"
+#include "testing/errors.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace {
@@ -87,17 +88,20 @@ TEST(WindowsFiles, ALockKeepsOtherSavesWaitingAndItsHolderMayStillReplaceTheFile
   const std::string path = dir.file("menu.cfg");
   std::ofstream(path, std::ios::binary) << "old";
   platform::SystemFileSystem first;
-  platform::SystemFileSystem impatient(platform::FileCalls::system(), std::chrono::milliseconds(50));
+  platform::SystemFileSystem impatient;
   std::optional<platform::FileLock> held = first.lock(path);
   ASSERT_TRUE(held->held());
-  EXPECT_FALSE(impatient.lock(path).held());
+  EXPECT_FALSE(impatient.try_lock(path).held());
+  EXPECT_STREQ(testing_support::error_of([&] { impatient.lock(path, std::chrono::milliseconds(50)); }).what(),
+               "Path/File access error");
   // The lock stops no reader, and the save under it goes through.
   EXPECT_EQ(platform::read_file(first, path), "old");
   first.replace(path, "new", platform::Keep::OwnerAndMode);
   EXPECT_EQ(read_bytes(path), "new");
   held.reset();
-  EXPECT_TRUE(impatient.lock(path).held());
-  EXPECT_FALSE(first.lock(dir.file("absent")).held());
+  EXPECT_TRUE(impatient.try_lock(path).held());
+  // A file still to be made has its lock too.
+  EXPECT_TRUE(first.try_lock(dir.file("absent")).held());
 }
 
 TEST(WindowsFiles, ReadsBytesAsTheyStandAndRefusesDirectoriesAndDevices) {

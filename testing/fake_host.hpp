@@ -22,6 +22,11 @@ class FakeHost final : public ui::Host {
   void unload(std::string_view name) override { calls.push_back("unload " + std::string(name)); }
   std::string_view start_form() const override { return "Start"; }
   void message_box(std::string_view text) override { calls.push_back("message_box " + std::string(text)); }
+  // Waits without a screen: asks ready() once, as a wait given up at once when it is false.
+  bool wait_until(std::string_view text, const std::function<bool()>& ready, int) override {
+    calls.push_back("wait_until " + std::string(text));
+    return ready();
+  }
   [[noreturn]] void end(int status) override { throw ui::SystemExit{status, 0}; }
   void run_outside(const std::function<void()>& fn) override {
     calls.emplace_back("run_outside");

@@ -22,7 +22,9 @@ class MemoryFiles final : public platform::FileSystem {
   }
   bool exists(const std::string& path) override { return contents.contains(path); }
   // One process holds these files: nobody else to keep out.
-  platform::FileLock lock(const std::string&) override { return {}; }
+  platform::FileLock try_lock(const std::string&) override {
+    return platform::FileLock([] {});
+  }
 
   std::map<std::string, std::string> contents;
 };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -46,10 +48,16 @@ class ScratchDir {
   // The path of a file in the directory.
   std::string file(const std::string& name) const { return (path_ / name).string(); }
   // How many entries the directory holds (a temporary left behind shows here).
-  std::size_t entries() const {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(path_), std::filesystem::directory_iterator{}));
+  // The names in the directory but the save locks, which stay once made.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      if (entry.path().extension() != ".lock") out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
   }
+  // How many files and directories it holds, the save locks not counted.
+  std::size_t entries() const { return names().size(); }
 
  private:
   std::filesystem::path path_;

@@ -133,11 +133,12 @@ int Application::loop() {
   }
 }
 
-void Application::step() {
+void Application::step(int max_wait_ms) {
   // Timers that change nothing (a clock between two seconds) cost no drawing.
   if (!damage_.empty() && !terminal_.pending()) render();
-  const std::optional<Event> event =
-      terminal_.wait_event(timers_.timeout_ms(static_cast<double>(clock_.monotonic_ms())));
+  int timeout = timers_.timeout_ms(static_cast<double>(clock_.monotonic_ms()));
+  if (max_wait_ms >= 0) timeout = timeout < 0 ? max_wait_ms : std::min(timeout, max_wait_ms);
+  const std::optional<Event> event = terminal_.wait_event(timeout);
   fire_due_timers();
   if (event) dispatch(*event);
 }
@@ -289,7 +290,16 @@ void Application::dispatch_click(int x, int y) {
 }
 
 void Application::message_box(std::string_view text) {
-  OpenMessage message{ModalMessage(text, screen_.width(), screen_.height())};
+  run_box(ModalMessage(text, screen_.width(), screen_.height()), nullptr, -1);
+}
+
+bool Application::wait_until(std::string_view text, const std::function<bool()>& ready, int poll_ms) {
+  if (ready()) return true;
+  return run_box(ModalMessage(text, screen_.width(), screen_.height(), "[ Cancel ]"), ready, poll_ms);
+}
+
+bool Application::run_box(ModalMessage box, const std::function<bool()>& until, int poll_ms) {
+  OpenMessage message{std::move(box)};
   messages_.push_back(&message);
   DepthGuard depth(depth_);
   struct Pop {
@@ -302,7 +312,11 @@ void Application::message_box(std::string_view text) {
   // Shown at least once, even when keys typed ahead are about to dismiss it.
   invalidate();
   render();
-  while (!message.dismissed) step();
+  for (;;) {
+    step(poll_ms);
+    if (message.dismissed) return false;  // given up, even when until() would now be true
+    if (until && until()) return true;
+  }
 }
 
 Cursor Application::cursor() const {

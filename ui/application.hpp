@@ -43,6 +43,7 @@ class Application final : public Host {
 
   // Timers keep running while a message box waits.
   void message_box(std::string_view text) override;
+  bool wait_until(std::string_view text, const std::function<bool()>& ready, int poll_ms) override;
   [[noreturn]] void end(int status) override;
   void run_outside(const std::function<void()>& fn) override;
   void beep() override;
@@ -70,8 +71,12 @@ class Application final : public Host {
 
  private:
   // One turn of the loop: draws what changed, waits for an event or the next
-  // timer, runs the timers that are due, then handles the event.
-  void step();
+  // timer (or at most max_wait_ms, when that is not negative), runs the
+  // timers that are due, then handles the event.
+  void step(int max_wait_ms = -1);
+  // Runs the loop with a box open until it is dismissed or until() is true
+  // (asked every poll_ms); true when until() ended it.
+  bool run_box(ModalMessage box, const std::function<bool()>& until, int poll_ms);
   void dispatch(const Event& event);
   void dispatch_key(const Event& event);
   void dispatch_click(int x, int y);

@@ -44,6 +44,11 @@ class Host {
   // The system.
   // Shows a modal message with one "OK" and returns when it is dismissed.
   virtual void message_box(std::string_view text) = 0;
+  // Shows a modal box that says what the program waits for, with a Cancel
+  // button, and asks ready() every poll_ms until it is true (then returns
+  // true) or the user gives up with Escape, Enter, Space or a click on
+  // Cancel (then false). Timers keep running; nothing else takes input.
+  virtual bool wait_until(std::string_view text, const std::function<bool()>& ready, int poll_ms) = 0;
   // Ends the system with an exit status, unwinding out of the handler (SystemExit).
   [[noreturn]] virtual void end(int status) = 0;
   // Puts the screen away, runs fn (another program), and takes it back.

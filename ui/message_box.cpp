@@ -10,8 +10,6 @@ namespace {
 
 constexpr Style message_style = palette::message;
 constexpr Style message_button_style = palette::highlight;
-constexpr std::string_view ok_caption = "[ OK ]";
-constexpr int ok_width = static_cast<int>(ok_caption.size());
 
 // The text cut at its line ends and, where a line is longer, every room bytes.
 std::vector<std::string> message_lines(std::string_view text, int room) {
@@ -34,13 +32,14 @@ std::vector<std::string> message_lines(std::string_view text, int room) {
 
 }  // namespace
 
-ModalMessage::ModalMessage(std::string_view text, int screen_width, int screen_height) : text_(text) {
+ModalMessage::ModalMessage(std::string_view text, int screen_width, int screen_height, std::string_view button)
+    : text_(text), button_(button) {
   fit(screen_width, screen_height);
 }
 
 void ModalMessage::fit(int screen_width, int screen_height) {
   lines_ = message_lines(text_, screen_width - 4);
-  int width = ok_width;
+  int width = static_cast<int>(button_.size());
   for (const auto& line : lines_) width = std::max(width, static_cast<int>(line.size()));
   width += 4;
   const int height = static_cast<int>(lines_.size()) + 4;
@@ -48,7 +47,8 @@ void ModalMessage::fit(int screen_width, int screen_height) {
 }
 
 Rect ModalMessage::ok_rect() const noexcept {
-  return {rect_.left + (rect_.width - ok_width) / 2, rect_.top + rect_.height - 2, ok_width, 1};
+  const int width = static_cast<int>(button_.size());
+  return {rect_.left + (rect_.width - width) / 2, rect_.top + rect_.height - 2, width, 1};
 }
 
 bool ModalMessage::dismissed_by(const Event& event) const {
@@ -63,7 +63,7 @@ void ModalMessage::draw(Screen& screen) const {
   int row = rect_.top + 1;
   for (const auto& line : lines_) screen.text(rect_.left + 2, row++, line, message_style);
   const Rect ok = ok_rect();
-  screen.text(ok.left, ok.top, ok_caption, message_button_style);
+  screen.text(ok.left, ok.top, button_, message_button_style);
 }
 
 Cursor ModalMessage::cursor() const {

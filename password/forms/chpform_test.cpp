@@ -356,11 +356,7 @@ TEST(Chpform, AFailedWriteIsNotConfirmedAndLeavesTheFileWhole) {
     }
     EXPECT_EQ(rig.terminal.frame().to_text().find("changed"), std::string::npos);
     EXPECT_EQ(rig.dir.read(password::file_name), testing_support::sample_password_line);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(rig.dir.path()))
-      left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{config::file_name, password::file_name}));
+    EXPECT_EQ(rig.dir.names(), (std::vector<std::string>{config::file_name, password::file_name}));
     EXPECT_TRUE(rig.stored.check("secret")) << "the stored password is unchanged";
   }
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Two sessions of zmenu-loop on one writable menu directory edit the title
 # box at once, each through its private directory's link: the save that
-# comes second waits for a lock held on the menu directory's file and keeps
-# the line the first one changed, so the lock and the re-read are those of
-# that file, not of the links.
+# comes second waits for the save lock beside the menu directory's file and
+# keeps the line the first one changed, so the lock and the re-read are those
+# of that file, not of the links. A reader's lock on menu.cfg itself holds no
+# save up; while a writer holds the save lock, the save says so and Esc gives
+# it up with nothing written.
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
@@ -35,26 +37,47 @@ other_wait_for "M A I N  M E N U"
 open_title_editor first_keys tm_wait_for
 open_title_editor other_keys other_wait_for
 
-# The first changes line 1 and saves; then the second, whose copy is older,
-# changes line 2 and saves.
+# hold read|write FILE: holds a lock on the file, as flock(1) does, until
+# $TM_DIR/release is made (or the test is gone, or 30 s have passed);
+# opened for reading or for appending.
+command -v flock >/dev/null || tm_fail "flock is missing (util-linux)"
+hold() {
+  rm -f "$TM_DIR/held" "$TM_DIR/release"
+  local body='flock 9 && touch "$1/held" && n=0 &&
+    while [ ! -e "$1/release" ] && [ -d "$1" ] && [ $((n += 1)) -lt 600 ]; do sleep 0.05; done'
+  if [ "$1" = read ]; then sh -c "$body" sh "$TM_DIR" 9<"$2" & else sh -c "$body" sh "$TM_DIR" 9>>"$2" & fi
+  holder=$!
+  tm_until 10 test -e "$TM_DIR/held" || tm_fail "the lock of $2 could not be taken"
+}
+release() { touch "$TM_DIR/release"; wait "$holder"; }
+
+# The first changes line 1 and saves while a reader holds the old kind of
+# lock, a flock on menu.cfg itself: the save neither waits nor asks.
+hold read "$TM_DIR/menu.cfg"
 first_keys -l "From the first"
 first_keys Enter Enter Enter Enter Enter
-tm_wait_for "From the first"
-tm_wait_for "M A I N  M E N U"
-# While another process holds the lock of the menu directory's menu.cfg,
-# the second save, made through its link, waits for it.
-command -v flock >/dev/null || tm_fail "flock is missing (util-linux)"
-flock "$TM_DIR/menu.cfg" sh -c 'touch "$1/held"; while [ ! -e "$1/release" ]; do sleep 0.05; done' sh "$TM_DIR" &
-holder=$!
-tm_until 10 test -e "$TM_DIR/held" || tm_fail "the lock could not be taken"
+tm_wait_for "M A I N  M E N U" 3
+grep -q "From the first" "$TM_DIR/menu.cfg" || tm_fail "the save under a reader's lock wrote nothing"
+release
+# Then the second, whose copy is older, changes line 2 and saves while
+# another save holds the lock beside the menu directory's file.
+hold write "$TM_DIR/menu.cfg.lock"
 other_keys Enter
 other_keys -l "From the second"
 other_keys Enter Enter Enter Enter
-sleep 1
+other_wait_for "Waiting for menu.cfg"
+sleep 0.5
 grep -q "From the second" "$TM_DIR/menu.cfg" && tm_fail "the save did not wait for the lock of the menu directory's file"
-touch "$TM_DIR/release"
-wait "$holder"
+# Esc gives it up: nothing written, the editor open with what was typed.
+other_keys Escape
+tm_until 10 eval '! other_shows "Waiting for"' || tm_fail "Esc left the waiting box"
 other_wait_for "From the second"
+other_shows "Titlebox Editor" || tm_fail "giving the save up closed the editor"
+grep -q "From the second" "$TM_DIR/menu.cfg" && tm_fail "a save given up wrote menu.cfg"
+# Saved again, it waits again and goes through once the lock is given back.
+other_keys Enter
+other_wait_for "Waiting for menu.cfg"
+release
 other_wait_for "M A I N  M E N U"
 
 [ "$(sed -n 1p "$TM_DIR/menu.cfg")" = $'"From the first"\r' ] || tm_fail "line 1 is $(sed -n 1p "$TM_DIR/menu.cfg")"
