@@ -1,6 +1,7 @@
 #include "ui/application.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/error.hpp"
 #include "ui/palette.hpp"
@@ -188,7 +189,9 @@ void Application::dispatch(const Event& event) {
     case Event::Kind::Click:
     case Event::Kind::Key:
       // While a message box is open only it takes keys and clicks.
-      if (!messages_.empty()) {
+      if (too_small()) {
+        dispatch_while_too_small(event);
+      } else if (!messages_.empty()) {
         if (messages_.back()->box.dismissed_by(event)) messages_.back()->dismissed = true;
       } else if (event.kind == Event::Kind::Click) {
         dispatch_click(event.x, event.y);
@@ -319,6 +322,61 @@ bool Application::run_box(ModalMessage box, const std::function<bool()>& until, 
   }
 }
 
+Size Application::needed_size() const {
+  Size needed{0, 0};
+  for (const Form* form : z_order_) {
+    // A centred form is centred again on any screen; another keeps its place.
+    const int right = form->width() + (form->centred() ? 0 : std::max(0, form->left()));
+    const int bottom = form->height() + (form->centred() ? 0 : std::max(0, form->top()));
+    needed = {std::max(needed.width, right), std::max(needed.height, bottom)};
+  }
+  return needed;
+}
+
+bool Application::too_small() const {
+  const Size needed = needed_size();
+  return screen_.width() < needed.width || screen_.height() < needed.height;
+}
+
+void Application::dispatch_while_too_small(const Event& event) {
+  // Nothing the user cannot see is pressed or typed into; a shortcut (F3 to
+  // end) names what it does without the screen.
+  if (!messages_.empty() || event.kind != Event::Kind::Key || event.alt) return;
+  Form* form = active();
+  if (form == nullptr) return;
+  if (MenuItem* item = form->menu_bar().shortcut_item(event.key)) {
+    form->menu_bar().close();
+    if (item->on_click) item->on_click();
+  }
+}
+
+void Application::render_notice() {
+  // The notice changes only with the size, which draws everything again.
+  if (notice_ && damage_ != screen_.bounds()) {
+    damage_ = {};
+    return;
+  }
+  const Size needed = needed_size();
+  const auto size_text = [](int width, int height) { return std::to_string(width) + "x" + std::to_string(height); };
+  const std::string there = size_text(screen_.width(), screen_.height());
+  const std::string need = size_text(needed.width, needed.height);
+  // The longest that fits: the screen may be a few cells wide.
+  std::string line;
+  for (std::string candidate :
+       {"The terminal is " + there + ", too small: zmenu needs " + need, there + ", needs " + need, "needs " + need}) {
+    line = std::move(candidate);
+    if (static_cast<int>(line.size()) <= screen_.width()) break;
+  }
+  screen_.set_clip(screen_.bounds());
+  screen_.clear(palette::desktop);
+  const int x = std::max(0, (screen_.width() - static_cast<int>(line.size())) / 2);
+  const int y = screen_.height() / 2;
+  screen_.text(x, y, line, palette::desktop);
+  notice_ = Cursor{x, y, false};
+  terminal_.present_part(screen_, *notice_, screen_.bounds());
+  damage_ = {};
+}
+
 Cursor Application::cursor() const {
   if (!messages_.empty()) return messages_.back()->box.cursor();
   const Form* form = active();
@@ -327,6 +385,13 @@ Cursor Application::cursor() const {
 }
 
 void Application::render() {
+  if (too_small()) {
+    render_notice();
+    return;
+  }
+  // Back from the notice, nothing on the screen is the forms'.
+  if (notice_) damage_ = screen_.bounds();
+  notice_.reset();
   const Rect area = damage_;
   screen_.set_clip(area);
   screen_.clear(palette::desktop);

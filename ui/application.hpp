@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,12 @@ class Application final : public Host {
   void dispatch_click(int x, int y);
   void resize(int width, int height);
   void fire_due_timers();
+  // The size the shown forms need, and whether the screen is smaller: then
+  // one centred line says so in place of the forms, and only shortcuts act.
+  Size needed_size() const;
+  bool too_small() const;
+  void dispatch_while_too_small(const Event& event);
+  void render_notice();
   void collect();
   Cursor cursor() const;
   // Wipes the password fields of a form that has stopped taking input.
@@ -109,6 +116,7 @@ class Application final : public Host {
   std::vector<OpenMessage*> messages_;  // open message boxes, innermost last
   int depth_ = 0;                       // nesting of event loops
   Rect damage_;                         // the part of the screen that may have changed since the last render
+  std::optional<Cursor> notice_;        // where the too-small notice is, while it is shown
 };
 
 }  // namespace ui

@@ -499,7 +499,7 @@ TEST_F(Fixture, ResizeCentresCentredFormsAgain) {
   EXPECT_EQ(app.find("Other")->left(), 50);
   EXPECT_EQ(app.find("Other")->top(), 15);
   EXPECT_EQ(app.find("Sample")->left(), 2);
-  // What fits is drawn and clipped; keys keep working on the form that has input.
+  // Too small for the forms: they wait, centred by the same rule, and F3 still ends.
   terminal.resize(10, 4);
   testing_support::run_script(app);
   app.show("Sample");
@@ -558,6 +558,52 @@ TEST_F(Fixture, AnOpenTitleWithNothingToChooseHoldsTheCursor) {
   testing_support::run_script(app);
   EXPECT_EQ(terminal.cursor(), (ui::Cursor{3 + 7, 2, false}));
   EXPECT_EQ(testing_support::cells_at(terminal.frame(), 3 + 7, 2, 4), "Help");
+}
+
+TEST_F(Fixture, AScreenTooSmallForTheShownFormsSaysSoTakesOnlyShortcutsAndGrowsBack) {
+  testing_support::run_script(app, "Sample");  // 72 by 16 at (2, 1), where it stays: it needs 74x17
+  app.show("Other");                           // centred, 20 by 9: it needs no more
+  sample().timer(C::Timer1).on_timer = [this] { sample().label(C::Label1).set_caption("tick"); };
+  log.lines.clear();
+  terminal.resize(74, 16).wait(100);
+  testing_support::run_script(app);
+  const std::string line = "The terminal is 74x16, too small: zmenu needs 74x17";
+  const int x = (74 - static_cast<int>(line.size())) / 2;
+  EXPECT_EQ(testing_support::cells_at(terminal.frame(), x, 8, static_cast<int>(line.size())), line);
+  std::string text = terminal.frame().to_text();
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+  std::string bare = line;
+  std::erase(bare, ' ');
+  EXPECT_EQ(text, bare) << "the line alone is on the screen";
+  EXPECT_EQ(terminal.cursor(), (ui::Cursor{x, 8, false}));
+
+  // Ticks that change a form send nothing; keys and clicks reach no form.
+  const int presents = terminal.presents();
+  terminal.wait(2000).key(Key::Down).key(Key::Tab).type(" ").click(3 + 1 + 1, 3 + 1 + 1 + 3).wait(100);
+  testing_support::run_script(app);
+  EXPECT_EQ(terminal.presents() - presents, 1) << "one frame: the first key's, none for the ticks";
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(app.active()->name(), "Other");
+
+  // Large enough again: every form, drawn whole.
+  terminal.resize(74, 17).wait(100);
+  testing_support::run_script(app);
+  const std::string shown = terminal.frame().to_text();
+  EXPECT_NE(shown.find("Sample"), std::string::npos);
+  EXPECT_EQ(shown.find("too small"), std::string::npos);
+  app.invalidate();
+  app.render();
+  EXPECT_EQ(shown, terminal.frame().to_text());
+
+  // However small, it says what it can; F3, the sample's shortcut, still ends.
+  for (auto [width, height, said] : {std::tuple{20, 5, "74x17"}, {3, 1, "nee"}, {0, 0, ""}}) {
+    terminal.resize(width, height).wait(100);
+    testing_support::run_script(app);
+    EXPECT_NE(terminal.frame().to_text().find(said), std::string::npos) << width << "x" << height;
+  }
+  app.show("Sample");
+  terminal.key(Key::F3);
+  EXPECT_EQ(testing_support::run_script(app), 7);
 }
 
 TEST_F(Fixture, GoldenScreenOfEveryControlKind) {

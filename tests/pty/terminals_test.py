@@ -36,6 +36,22 @@ def placed(form_rows, cols, rows, masked=CLOCK_ROWS):
     return ["".join(row) for row in screen]
 
 
+def notice(cols, rows, needed="80x23"):
+    """The screen of a terminal too small for the forms: one centred line,
+    the longest of its forms that fits, naming the size there is and the
+    size needed."""
+    there = "%dx%d" % (cols, rows)
+    for line in ("The terminal is %s, too small: zmenu needs %s" % (there, needed),
+                 "%s, needs %s" % (there, needed), "needs %s" % needed):
+        if len(line) <= cols:
+            break
+    line = line[:cols]
+    screen = [" " * cols for _ in range(rows)]
+    left = max(0, (cols - len(line)) // 2)
+    screen[rows // 2] = (" " * left + line).ljust(cols)
+    return screen
+
+
 def masked_lines(screen, cols, rows):
     """The screen's rows with the form's clock rows blanked out as placed() does."""
     left, top = origin(cols, rows)
@@ -80,16 +96,23 @@ class Terminals(support.Case):
         except ptyrun.HarnessError as error:
             self.fail("%s\n--- expected ---\n%s" % (error, "\n".join(expected)))
 
-    def test_sizes_clip_and_grow_back(self):
+    def wait_notice(self, session, cols, rows, needed="80x23"):
+        expected = notice(cols, rows, needed)
+        try:
+            session.wait_for(lambda screen: screen.lines() == expected, 5 * SLOW,
+                             "the too-small notice at %dx%d" % (cols, rows))
+        except ptyrun.HarnessError as error:
+            self.fail("%s\n--- expected ---\n%s" % (error, "\n".join(expected)))
+
+    def test_sizes_that_hold_the_form_centre_it_and_grow_back(self):
         form, opened, returned = self.reference_forms((ptyrun.DOWN, ptyrun.DOWN, ptyrun.ENTER), (ptyrun.ESCAPE,))
         self.assertIn("text 68 Menu", opened[0])
         self.assertIn(" M A I N  M E N U ", returned[0])
-        for cols, rows in ((80, 24), (132, 43), (40, 12), (20, 5)):
+        for cols, rows in ((80, 24), (80, 23), (132, 43)):
             with self.subTest(size="%dx%d" % (cols, rows)):
                 session = self.start(cols=cols, rows=rows)
                 self.wait_screen(session, placed(form, cols, rows), cols, rows,
-                                 "the form centred and clipped at %dx%d" % (cols, rows))
-                # The keys work though most of the form is off the screen.
+                                 "the form centred at %dx%d" % (cols, rows))
                 session.keys(ptyrun.DOWN, ptyrun.DOWN, ptyrun.ENTER)
                 session.resize(80, 24)
                 self.wait_screen(session, placed(opened, 80, 24), 80, 24, "menu 3 open, seen after growing to 80x24")
@@ -100,6 +123,23 @@ class Terminals(support.Case):
                 self.wait_screen(session, placed(returned, 132, 43), 132, 43, "the top level, re-centred on 132x43")
                 session.resize(cols, rows)
                 session.settle(0.2)
+                self.exit_by_f3(session)
+
+    def test_sizes_too_small_say_so_take_only_f3_and_grow_back(self):
+        (form,) = self.reference_forms()
+        for cols, rows in ((80, 22), (79, 24), (40, 12), (20, 5)):
+            with self.subTest(size="%dx%d" % (cols, rows)):
+                session = self.start(cols=cols, rows=rows)
+                self.wait_notice(session, cols, rows)
+                # Keys typed at a screen that cannot be seen do nothing.
+                session.keys(ptyrun.DOWN, ptyrun.DOWN, ptyrun.ENTER)
+                session.settle(0.2)
+                self.wait_notice(session, cols, rows)
+                session.resize(80, 24)
+                self.wait_screen(session, placed(form, 80, 24), 80, 24,
+                                 "the top level as it was, after growing from %dx%d" % (cols, rows))
+                session.resize(cols, rows)
+                self.wait_notice(session, cols, rows)
                 self.exit_by_f3(session)
 
     def test_tiny_terminals_and_a_storm_of_resizes(self):
@@ -183,11 +223,14 @@ class Terminals(support.Case):
         session.wait_for(message)
         session.settle()
         before = masked_lines(session.screen, 80, 24)
-        for cols, rows in ((100, 30), (132, 43), (33, 7)):
+        for cols, rows in ((100, 30), (132, 43)):
             session.resize(cols, rows)
             session.wait_for(lambda screen: box_is_centred(screen, message), 5 * SLOW,
                              "the message box centred on %dx%d" % (cols, rows))
-        session.resize(20, 5)
+        # The editor under the box is what must fit; Enter cannot dismiss a box that is not seen.
+        session.resize(33, 7)
+        self.wait_notice(session, 33, 7, needed="79x19")
+        session.keys(ptyrun.ENTER)
         session.settle(0.2)
         session.resize(80, 24)
         self.wait_screen(session, before, 80, 24, "the same message box after shrinking and growing")
