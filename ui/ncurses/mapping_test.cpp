@@ -41,8 +41,9 @@ TEST(Decode, KeysAndCharacters) {
       {{key(KEY_F(1)), key(KEY_F(3)), key(KEY_F(10)), key(KEY_F(12))}, "F1 | F3 | F10 | F12"},
       // Keys the toolkit does not use give nothing, not a wrong key.
       {{key(KEY_F(13)), key(KEY_MAX + 7), ch(-1)}, ""},
-      // Control characters are ordinary keys: Ctrl-C, Ctrl-Z, Ctrl-S.
-      {{ch(3), ch(26), ch(19)}, "Char 3 | Char 26 | Char 19"},
+      // Control characters are ordinary keys: Ctrl-C, Ctrl-Z, Ctrl-S; Ctrl-L
+      // reaches the toolkit as its byte, which repaints the screen.
+      {{ch(3), ch(26), ch(19), ch(12)}, "Char 3 | Char 26 | Char 19 | Char 12"},
       {{ch(0)}, "Refused"},
       {{ch('a'), ch(' '), ch('~')}, "Char 97 | Char 32 | Char 126"},
       // Typed characters become code page 850 bytes, or are refused.
