@@ -22,7 +22,7 @@ PREFIX ?= /usr/local
 # A build has its tests when GoogleTest is there; make test installs it.
 TESTS := $(shell dpkg -s libgtest-dev >/dev/null 2>&1 && echo ON || echo OFF)
 
-.PHONY: all build deps test-deps test test-normal test-asan test-windows test-deb windows demo install deb fuzz-smoke fuzz lint clean
+.PHONY: all build deps test-deps test test-normal test-asan test-windows test-deb windows windows-zip demo install deb fuzz-smoke fuzz lint clean
 
 all: build
 
@@ -77,6 +77,11 @@ test-asan:
 # with zmenu_yescrypt.dll beside it.
 windows: test-deps
 	JOBS=$(JOBS) bash tests/windows/run.sh build $(WINDOWS_BUILD)
+
+# The release a Windows administrator unpacks: $(WINDOWS_BUILD)/zmenu-VERSION-windows.zip
+# (the stripped programs, the DLL, the loop, the licences, a README, the demo).
+windows-zip: test-deps
+	JOBS=$(JOBS) bash tests/windows/run.sh zip $(WINDOWS_BUILD)
 
 test-windows: test-deps
 	JOBS=$(JOBS) bash tests/windows/run.sh test $(WINDOWS_BUILD)

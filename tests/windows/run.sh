@@ -1,6 +1,7 @@
 #!/bin/bash
 # The Windows build: cross-compiled with mingw-w64, its tests run under wine.
 #   run.sh build DIR   builds zmenu.exe, zmenu-cfg.exe and zmenu_yescrypt.dll in DIR/bin
+#   run.sh zip DIR     builds the release zip, DIR/zmenu-VERSION-windows.zip
 #   run.sh test DIR    builds everything and runs the tests under wine
 # Without the toolchain it says so and does nothing. wine runs in a prefix of
 # its own, with one wineserver for the whole run, stopped however the run ends.
@@ -19,6 +20,11 @@ cmake -S "$source_dir" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/min
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
 if [ "$mode" = build ]; then
   cmake --build "$build" -j "$jobs" --target zmenu zmenu-cfg
+  exit 0
+fi
+if [ "$mode" = zip ]; then
+  cmake --build "$build" -j "$jobs" --target windows_zip
+  ls "$build"/zmenu-*-windows.zip
   exit 0
 fi
 cmake --build "$build" -j "$jobs"
