@@ -24,6 +24,7 @@ windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
 # menu.cfg: the titles and menus of the form tests' golden screen; entry 1.1
 # writes two markers in its directory (one command line of two commands),
 # 1.2 to 1.4 name directories cmd cannot change to, 1.5 has an empty path,
+# 1.6 a program line longer than cmd takes,
 # 2.3 is a drive path.
 {
   for t in 1 2 3 4 5; do printf '"Title line %d"\r\n' "$t"; done
@@ -46,6 +47,7 @@ windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
         1.1) printf '"echo launched>marker.txt & echo second>second.txt"\r\n' ;;
         1.[234]) printf '"echo ran>ran.txt"\r\n' ;;
         1.5) printf '"echo empty path>empty.txt"\r\n' ;;
+        1.6) printf '"echo %s>long.txt"\r\n' "$(printf '%8200s' '' | tr ' ' x)" ;;
         2.3) printf '"PLAY.EXE"\r\n' ;;
         *) printf '"PROG%d_%d.EXE"\r\n' "$m" "$e" ;;
       esac
@@ -118,6 +120,14 @@ tm_keys Down Down Down Down Enter
 tm_until 30 test -s "$TM_DIR/empty.txt" || tm_fail "the entry with an empty path did not run in the menu folder"
 tm_wait_for "M A I N  M E N U" 60
 tm_wait_for "Menu 10" 20
+# A program line longer than cmd takes is refused at the launch.
+tm_keys Enter
+tm_wait_for "Menu 1 Menu"
+tm_keys Down Down Down Down Down Enter
+tm_wait_for "too long to run" 30
+tm_keys Enter Escape
+tm_wait_for "M A I N  M E N U" 30
+[ -e "$TM_DIR/long.txt" ] && tm_fail "the long line ran"
 # A script someone puts in the menu folder while the menu shows is not run.
 printf '@echo off\r\necho planted>planted.txt\r\n' >"$TM_DIR/mrun.bat"
 tm_keys F3

@@ -42,6 +42,10 @@ done
 grep -q "LESSER GENERAL PUBLIC LICENSE" "$top/zmenu_yescrypt-COPYING.LIB.txt" || tm_fail "no LGPL text"
 grep -q "libxcrypt [0-9]" "$top/zmenu_yescrypt-SOURCES.txt" || tm_fail "the sources note names no version"
 
+# Windows has no man pages: --help names the README.
+help=$(WINEDEBUG=-all wine "$top/zmenu.exe" --help 2>&1)
+[[ "$help" == *"README.txt"* && "$help" != *"man zmenu"* ]] || tm_fail "zmenu.exe --help: $help"
+
 # The demo, as the README says: cd demo, ..\zmenu-loop.
 before=$(ls -l "$top/demo")
 tm_start -p -e "WINEDEBUG=-all" wine cmd /c "cd /d unpacked\\$release\\demo & ..\\zmenu-loop.cmd"
