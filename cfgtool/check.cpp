@@ -25,7 +25,7 @@ struct KindRow {
 };
 
 // Whether each finding keeps zmenu from reading the file as intended.
-constexpr std::array<KindRow, 21> kinds = {{
+constexpr std::array<KindRow, 34> kinds = {{
     {Kind::too_few_items, Severity::error},
     {Kind::items_shifted, Severity::error},
     {Kind::lf_only, Severity::error},
@@ -47,6 +47,19 @@ constexpr std::array<KindRow, 21> kinds = {{
     {Kind::control_character, Severity::note},
     {Kind::nul_dropped, Severity::note},
     {Kind::more_of_the_same, Severity::note},
+    {Kind::password_file_missing, Severity::error},
+    {Kind::password_file_unreadable, Severity::error},
+    {Kind::password_record_damaged, Severity::error},
+    {Kind::password_empty, Severity::warning},
+    {Kind::plain_password_readable, Severity::error},
+    {Kind::plain_password, Severity::warning},
+    {Kind::password_file_hidden, Severity::error},
+    {Kind::record_readable, Severity::note},
+    {Kind::others_write, Severity::error},
+    {Kind::group_writes, Severity::note},
+    {Kind::shared_directory, Severity::error},
+    {Kind::missing_directory, Severity::warning},
+    {Kind::program_not_found, Severity::warning},
 }};
 
 static_assert(
@@ -57,10 +70,19 @@ static_assert(
     }(),
     "one row per kind, in the order of the enumeration");
 
-constexpr Severity severity_of(Kind kind) { return kinds[static_cast<std::size_t>(kind)].severity; }
+constexpr Severity severity_at(Kind kind) { return kinds[static_cast<std::size_t>(kind)].severity; }
 
 // Findings of one kind beyond this many are summed up in one line.
 constexpr int shown_per_kind = 3;
+
+std::string severity_name(Severity severity) {
+  switch (severity) {
+    case Severity::error: return "error";
+    case Severity::warning: return "warning";
+    case Severity::note: return "note";
+  }
+  return {};
+}
 constexpr std::size_t shown_text_length = 40;
 
 constexpr char cr = '\r';
@@ -204,6 +226,7 @@ class Checker {
       ++report_.items_found;
       if (index < total) {
         spans.push_back(reader.span());
+        report_.item_lines.push_back(lines_.line(content_start(reader.span())));
         report_.items.push_back(std::move(*text));
       } else {
         if (index == total) extra_begin_ = reader.span().begin;
@@ -231,8 +254,6 @@ class Checker {
     Finding finding;
   };
 
-  static std::string severity_name(Severity severity) { return severity == Severity::error ? "error" : "note"; }
-
   // Findings of one kind come in the order of the file, so the first few
   // added are the first few in the file; the rest are only counted.
   // The message is made only for a finding that is shown.
@@ -245,11 +266,11 @@ class Checker {
     const long line = lines_.line(offset);
     const long column = lines_.column(offset);
     last_shown_[k] = std::to_string(line) + ":" + std::to_string(column);
-    found_.push_back(Located{offset, Finding{kind, severity_of(kind), line, column, std::string(message())}});
+    found_.push_back(Located{offset, Finding{kind, severity_at(kind), line, column, std::string(message())}});
   }
 
   void add_whole_file(Kind kind, std::string message) {
-    report_.findings.push_back(Finding{kind, severity_of(kind), 0, 0, std::move(message)});
+    report_.findings.push_back(Finding{kind, severity_at(kind), 0, 0, std::move(message)});
   }
 
   void line_ends(std::size_t limit) {
@@ -427,17 +448,19 @@ bool CheckReport::as_intended(bool strict) const {
 
 CheckReport check(std::string_view bytes, const std::string& file) { return Checker(bytes, file).run(); }
 
+Severity severity_of(Kind kind) { return severity_at(kind); }
+
 std::string format(const CheckReport& report, const std::string& file) {
   std::string out;
   int errors = 0;
-  int notes = 0;
+  std::array<int, 3> setting{};  // errors, warnings and notes about the setting
   for (const Finding& f : report.findings) {
-    const bool error = f.severity == Severity::error;
-    (error ? errors : notes) += 1;
-    out += file;
+    const bool about_file = f.kind < Kind::password_file_missing;
+    if (about_file && f.severity == Severity::error) ++errors;
+    if (!about_file) ++setting[static_cast<std::size_t>(f.severity)];
+    out += f.file.empty() ? file : f.file;
     if (f.line > 0) out += ":" + std::to_string(f.line) + ":" + std::to_string(f.column);
-    out += error ? ": error: " : ": note: ";
-    out += f.message + "\n";
+    out += ": " + severity_name(f.severity) + ": " + f.message + "\n";
   }
   out += file + ": " + std::to_string(report.items_found) + " items on " + std::to_string(report.lines) + " lines";
   if (errors > 0)
@@ -445,6 +468,11 @@ std::string format(const CheckReport& report, const std::string& file) {
         ", " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s") + ": zmenu does not read it as intended\n";
   else
     out += ": zmenu reads it as intended\n";
+  if (setting[0] + setting[1] > 0) {
+    auto counted = [](int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    out += file + ": the setting around it: " + counted(setting[0], "error") + ", " + counted(setting[1], "warning") +
+           "\n";
+  }
   return out;
 }
 

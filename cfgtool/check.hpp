@@ -31,6 +31,20 @@ struct Finding {
     control_character,
     nul_dropped,
     more_of_the_same,
+    // The setting around the file: menuio.dat, who may read and write, entries.
+    password_file_missing,
+    password_file_unreadable,
+    password_record_damaged,
+    password_empty,
+    plain_password_readable,
+    plain_password,
+    password_file_hidden,
+    record_readable,
+    others_write,
+    group_writes,
+    shared_directory,
+    missing_directory,
+    program_not_found,
   };
   enum class Severity { error, warning, note };
 
@@ -39,12 +53,14 @@ struct Finding {
   long line;    // counted from 1; every CR LF, lone CR or lone LF ends a line
   long column;  // in bytes, counted from 1
   std::string message;
+  std::string file = {};  // the file it is about, when not the one checked
 };
 
 struct CheckReport {
   std::vector<Finding> findings;   // in the order of the file
   std::vector<std::string> items;  // the first 315 items zmenu's reading finds, in order
   std::size_t items_found = 0;     // every item it finds, those after the 315th too
+  std::vector<long> item_lines;    // the line each of items holds its text on
   long lines = 0;
 
   // True when zmenu reads the file as intended: no finding is an error
@@ -55,6 +71,9 @@ struct CheckReport {
 // Reads the bytes by zmenu's rules and explains what it finds; file names
 // them in the advice on converting a file saved in another encoding.
 CheckReport check(std::string_view bytes, const std::string& file = "menu.cfg");
+
+// Whether each kind of finding is an error, a warning or a note.
+Finding::Severity severity_of(Finding::Kind kind);
 
 // The report for a person: one line per finding ("menu.cfg:17:12: error:
 // ..."), then a summary line.

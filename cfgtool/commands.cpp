@@ -99,8 +99,10 @@ WriteOutcome import_document(platform::FileSystem& files, std::string_view docum
   return write_config(files, path, mode, false, [&](const Current&) { return config; });
 }
 
-CheckReport check_file(platform::FileSystem& files, const std::string& path) {
-  return check(platform::read_file(files, path), path);
+CheckReport check_file(platform::FileSystem& files, SettingProbe& probe, const std::string& path) {
+  CheckReport report = check(platform::read_file(files, path), path);
+  check_setting(files, probe, path, report);
+  return report;
 }
 
 WriteOutcome new_config(platform::FileSystem& files, const std::string& path, bool force, const WriteMode& mode) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cfgtool/check.hpp"
+#include "cfgtool/setting.hpp"
 #include "config/menu_config.hpp"
 #include "platform/files.hpp"
 
@@ -47,8 +48,8 @@ std::string export_document(platform::FileSystem& files, const std::string& path
 WriteOutcome import_document(platform::FileSystem& files, std::string_view document, const std::string& path,
                              const WriteMode& mode = {});
 
-// The file read by zmenu's rules and explained.
-CheckReport check_file(platform::FileSystem& files, const std::string& path);
+// The file read by zmenu's rules and explained, and the setting around it.
+CheckReport check_file(platform::FileSystem& files, SettingProbe& probe, const std::string& path);
 
 // Writes a file of 315 empty items; an existing file that holds anything
 // else is replaced only when force is set.

@@ -89,7 +89,7 @@ TEST(Commands, NewWritesAnEmptyFileAndKeepsAnExistingOne) {
   EXPECT_EQ(files.contents["menu.cfg"], before);
   cfgtool::new_config(files, "fresh.cfg", false);
   EXPECT_EQ(config::load(files, "fresh.cfg"), config::MenuConfig{});
-  EXPECT_TRUE(cfgtool::check_file(files, "fresh.cfg").as_intended());
+  EXPECT_TRUE(cfgtool::check(files.contents["fresh.cfg"]).as_intended());
   cfgtool::new_config(files, "menu.cfg", true);
   EXPECT_EQ(config::load(files), config::MenuConfig{});
 }

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
         return failed;
       }
     } else if (check_command->parsed()) {
-      const cfgtool::CheckReport report = cfgtool::check_file(files, file);
+      const cfgtool::CheckReport report = cfgtool::check_file(files, *cfgtool::system_probe(), file);
       write_out(cfgtool::format(report, file));
       return report.as_intended(strict) ? 0 : failed;
     } else if (new_command->parsed()) {

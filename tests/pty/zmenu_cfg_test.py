@@ -142,6 +142,7 @@ class ZmenuCfg(support.Case):
                 self.assertLess(grown * 1024, 8 * size, "%d KiB more than for the demo" % grown)
 
     def test_new_and_set(self):
+        self.assertEqual(self.cfg("password", stdin=b"secret\n")[0], 0)
         self.assertEqual(self.cfg("new")[0], 0)
         self.assertEqual(self.cfg("new")[:2], (0, b"menu.cfg: unchanged\n"))
         self.assertEqual(self.cfg("set", "2", "3", "--name", "Caf\u00e9".encode().decode(), "--program", "ls")[0], 0)
@@ -267,6 +268,27 @@ class ZmenuCfgFiles(support.Case):
         status, out, _ = self.cfg("import", "menus.toml", "other.cfg", "--check", "--diff")
         self.assertTrue(out.startswith(b"--- /dev/null\n+++ other.cfg\n@@ -0,0 +1,"), out)
         self.assertNotIn("other.cfg", listing(self.scratch.path))
+
+    def test_check_looks_at_the_setting_around_the_file(self):
+        self.assertEqual(self.cfg("new")[0], 0)
+        status, out, _ = self.cfg("check")
+        self.assertEqual(status, 1)
+        self.assertIn(b"menuio.dat: error: there is no password file", out)
+        self.assertEqual(self.cfg("password", stdin=b"secret\n")[0], 0)
+        self.assertEqual(self.cfg("check")[0], 0)
+        # The file the old password command made: the users of the menu cannot start it.
+        os.chmod(self.scratch.file("menuio.dat"), 0o600)
+        status, out, _ = self.cfg("check")
+        self.assertEqual(status, 1)
+        self.assertIn(b'menuio.dat: error: every other user may read menu.cfg but not this file', out)
+        os.chmod(self.scratch.file("menuio.dat"), 0o644)
+        # A warning fails only a strict check.
+        self.assertEqual(self.cfg("set", "1", "1", "--name", "x", "--path", "/no/such/dir", "--program", "ls")[0], 0)
+        status, out, _ = self.cfg("check")
+        self.assertEqual(status, 0, out)
+        self.assertIn(b"menu.cfg:17:1: warning: the directory '/no/such/dir' of menu 1 entry 1 does not exist", out)
+        self.assertTrue(out.endswith(b"menu.cfg: the setting around it: 0 errors, 1 warning\n"), out)
+        self.assertEqual(self.cfg("check", "--strict")[0], 1)
 
     def test_password_changes_only_when_it_is_another(self):
         self.assertEqual(self.cfg("password", stdin=b"Sesame\n")[1], b"menuio.dat: changed\n")

@@ -1,0 +1,282 @@
+#include "cfgtool/setting.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "cfgtool/codepage.hpp"
+#include "config/encoding.hpp"
+#include "config/menu_config.hpp"
+#include "config/text.hpp"
+#include "password/stored_password.hpp"
+#include "platform/accounts.hpp"
+#include "platform/error.hpp"
+
+namespace cfgtool {
+
+namespace {
+
+using Kind = Finding::Kind;
+using Type = PathFacts::Type;
+
+constexpr unsigned owner_read = 0400;
+constexpr unsigned group_read = 0040;
+constexpr unsigned group_write = 0020;
+constexpr unsigned others_read = 0004;
+constexpr unsigned others_write = 0002;
+constexpr unsigned sticky = 01000;
+
+// Words the shell runs itself, never looked up on PATH.
+constexpr std::array<std::string_view, 38> shell_words = {
+    "!",        ".",    ":",     "[",    "alias",  "bg",     "break",  "case",     "cd",     "command",
+    "continue", "echo", "eval",  "exec", "exit",   "export", "false",  "fg",       "for",    "getopts",
+    "hash",     "if",   "jobs",  "kill", "printf", "pwd",    "read",   "readonly", "return", "set",
+    "shift",    "test", "times", "trap", "true",   "type",   "ulimit", "umask",
+};
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string beside(const std::string& directory, const std::string& name) {
+  if (directory == ".") return name;
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// A text of menu.cfg as the file system and the shell see it.
+std::string as_system_text(std::string_view cp850) { return to_utf8(cp850); }
+
+class SettingCheck {
+ public:
+  SettingCheck(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report)
+      : files_(files),
+        probe_(probe),
+        menu_cfg_(menu_cfg),
+        directory_(directory_of(menu_cfg)),
+        password_file_(beside(directory_, password::file_name)),
+        report_(report) {}
+
+  void run() {
+    // Entries of a file read other than as written would be warned of in the wrong places.
+    const bool read_as_written = report_.as_intended();
+    const PathFacts cfg = probe_.facts(menu_cfg_);
+    const PathFacts dat = probe_.facts(password_file_);
+    const PathFacts dir = probe_.facts(directory_);
+    password_file(dat);
+    if (cfg.mode && dat.mode && dat.type == Type::file) readers(cfg, dat);
+    writers(cfg, menu_cfg_, "change the menus, and so what the entries run for the others");
+    if (dat.type == Type::file) writers(dat, password_file_, "set the password, and so open the editors");
+    directory(dir);
+    if (read_as_written) entries();
+  }
+
+ private:
+  void add(Kind kind, const std::string& file, std::string message, long line = 0) {
+    // Findings about menu.cfg itself carry its name as the others do: none.
+    report_.findings.push_back(
+        Finding{kind, severity_of(kind), line, line > 0 ? 1 : 0, std::move(message), file == menu_cfg_ ? "" : file});
+  }
+
+  void password_file(const PathFacts& dat) {
+    if (dat.type == Type::missing) {
+      add(Kind::password_file_missing, password_file_,
+          "there is no password file: zmenu stops with \"File not found\" at every start (zmenu-cfg password makes "
+          "one)");
+      return;
+    }
+    if (dat.type != Type::file) {
+      add(Kind::password_file_unreadable, password_file_, "not a plain file: zmenu cannot read it");
+      return;
+    }
+    password::StoredPassword stored;
+    try {
+      const std::string start = platform::read_file(files_, password_file_).substr(0, config::encoding_sample_size);
+      if (const auto encoding = config::foreign_encoding(start)) {
+        add(Kind::password_file_unreadable, password_file_,
+            "no password typed on zmenu's screens can match it: " + config::encoding_hint(*encoding, password_file_));
+        return;
+      }
+      stored.load(files_, password_file_);
+    } catch (const platform::Error& error) {
+      add(Kind::password_file_unreadable, password_file_,
+          std::string(error.what()) + ": zmenu stops with it at every start" +
+              (std::string_view(error.what()) == "Permission denied" ? " for you" : ""));
+      return;
+    }
+    const bool everyone_reads = dat.mode && (*dat.mode & others_read) != 0;
+    if (!stored.is_record()) {
+      if (everyone_reads) {
+        add(Kind::plain_password_readable, password_file_,
+            "the password is in the clear and every user may read it, and so open the editors; zmenu-cfg password "
+            "replaces it with a hashed record");
+      } else {
+        add(Kind::plain_password, password_file_,
+            "the password is in the clear; zmenu-cfg password replaces it with a hashed record");
+      }
+      return;
+    }
+    try {
+      if (stored.check(""))
+        add(Kind::password_empty, password_file_, "the password is empty: anyone may open the editors");
+    } catch (const platform::Error&) {
+      add(Kind::password_record_damaged, password_file_,
+          "the password record is damaged: the password prompt ends zmenu when a password is typed (zmenu-cfg "
+          "password writes a new one)");
+      return;
+    }
+    if (everyone_reads) {
+      add(Kind::record_readable, password_file_,
+          "every user may read the record, as zmenu needs; it is a salted hash, but a password that is easy to "
+          "guess can be found by trying");
+    }
+  }
+
+  // Whoever reads menu.cfg runs the menu, and zmenu reads menuio.dat at every start.
+  void readers(const PathFacts& cfg, const PathFacts& dat) {
+    const unsigned c = *cfg.mode;
+    const unsigned d = *dat.mode;
+    std::string shut_out;
+    if ((c & others_read) && !(d & others_read)) {
+      shut_out = "every other user";
+    } else if ((c & group_read) && !(d & others_read) && !(dat.gid == cfg.gid && (d & group_read))) {
+      shut_out = "the members of group " + platform::group_name(cfg.gid);
+    } else if ((c & owner_read) && cfg.uid != 0 && !(d & others_read) && !(dat.uid == cfg.uid && (d & owner_read)) &&
+               !(dat.gid == cfg.gid && (d & group_read))) {
+      shut_out = "user " + platform::user_name(cfg.uid);
+    }
+    if (shut_out.empty()) return;
+    add(Kind::password_file_hidden, password_file_,
+        shut_out + " may read " + menu_cfg_ +
+            " but not this file: zmenu stops with \"Permission denied\" at their "
+            "every start (chmod a+r, or --group for a file zmenu-cfg makes)");
+  }
+
+  void writers(const PathFacts& facts, const std::string& file, const std::string& what) {
+    if (!facts.mode || facts.type != Type::file) return;
+    if (*facts.mode & others_write) {
+      add(Kind::others_write, file, "every user may write it, and so " + what);
+    } else if (*facts.mode & group_write) {
+      add(Kind::group_writes, file, "the members of group " + platform::group_name(facts.gid) + " may " + what);
+    }
+  }
+
+  void directory(const PathFacts& dir) {
+    if (!dir.mode || dir.type != Type::directory) return;
+    const std::string name = directory_ == "." ? "the menu directory" : "the menu directory " + directory_;
+    if ((*dir.mode & others_write) && !(*dir.mode & sticky)) {
+      add(Kind::shared_directory, directory_,
+          "every user may write " + name + ", and so replace menu.cfg and menuio.dat: the menus and the password");
+    } else if (*dir.mode & others_write) {
+      add(Kind::shared_directory, directory_,
+          "every user may add files to " + name + ": a missing menu.cfg or menuio.dat can be made by anyone");
+    } else if (*dir.mode & group_write) {
+      add(Kind::group_writes, directory_,
+          "the members of group " + platform::group_name(dir.gid) + " may replace menu.cfg and menuio.dat in " + name);
+    }
+  }
+
+  // The entries as the loop runs them: an empty path is the menu directory,
+  // a relative one is taken from there, and "~" is each user's own home.
+  void entries() {
+    for (int item = 1; item <= config::item_count; ++item) {
+      const config::ItemPlace place = config::item_place(item);
+      if (place.field != config::ItemPlace::Field::entry_program) continue;
+      const std::string& program = report_.items[static_cast<std::size_t>(item - 1)];
+      if (config::trimmed(program).empty()) continue;
+      const int path_item = item - config::entry_count;
+      const std::string path = as_system_text(report_.items[static_cast<std::size_t>(path_item - 1)]);
+      const std::optional<std::string> where = entry_directory(path);
+      if (where && probe_.facts(*where).type != Type::directory) {
+        add(Kind::missing_directory, menu_cfg_,
+            "the directory '" + path + "' of " + describe_entry(place) + " does not exist: nothing is run",
+            line_of(path_item));
+        continue;
+      }
+      program_on_path(as_system_text(program), where, place, item);
+    }
+  }
+
+  static std::string describe_entry(const config::ItemPlace& place) {
+    return "menu " + std::to_string(place.number) + " entry " + std::to_string(place.entry);
+  }
+
+  long line_of(int item) const { return report_.item_lines[static_cast<std::size_t>(item - 1)]; }
+
+  // The directory an entry runs in, or nothing when it is each user's own.
+  std::optional<std::string> entry_directory(const std::string& path) const {
+    if (path.find_first_not_of(' ') == std::string::npos) return directory_;
+    if (path == "~" || path.starts_with("~/")) return std::nullopt;
+    if (path.starts_with('/')) return path;
+    return beside(directory_, path);
+  }
+
+  void program_on_path(const std::string& program, const std::optional<std::string>& where,
+                       const config::ItemPlace& place, int item) {
+    // The first word that is not an assignment; one the shell would expand is not looked for.
+    std::size_t at = 0;
+    std::string word;
+    for (;;) {
+      at = program.find_first_not_of(" \t", at);
+      if (at == std::string::npos) return;
+      const std::size_t end = std::min(program.find_first_of(" \t", at), program.size());
+      word = program.substr(at, end - at);
+      const std::size_t equals = word.find('=');
+      const bool assignment =
+          equals != std::string::npos && equals > 0 &&
+          word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == equals &&
+          (word[0] < '0' || word[0] > '9');
+      if (!assignment) break;
+      at = end;
+    }
+    if (word.find_first_of("$`\"'\\*?[](){}<>|;&~#") != std::string::npos) return;
+    if (std::find(shell_words.begin(), shell_words.end(), word) != shell_words.end()) return;
+    if (word.find('/') != std::string::npos) {
+      if (!where && !word.starts_with('/')) return;
+      const std::string file = word.starts_with('/') ? word : beside(*where, word);
+      const PathFacts facts = probe_.facts(file);
+      if (facts.type != Type::file || !facts.executable) {
+        add(Kind::program_not_found, menu_cfg_,
+            "the program '" + word + "' of " + describe_entry(place) + " is not an executable file", line_of(item));
+      }
+      return;
+    }
+    const std::string path = probe_.environment("PATH").value_or("/usr/bin:/bin");
+    for (std::size_t start = 0; start <= path.size();) {
+      const std::size_t colon = std::min(path.find(':', start), path.size());
+      std::string directory = path.substr(start, colon - start);
+      start = colon + 1;
+      if (directory.empty()) {
+        if (!where) return;  // each user's home: not to be known here
+        directory = *where;
+      }
+      const PathFacts facts = probe_.facts(beside(directory, word));
+      if (facts.type == Type::file && facts.executable) return;
+    }
+    add(Kind::program_not_found, menu_cfg_,
+        "the program '" + word + "' of " + describe_entry(place) + " is not on PATH (" + path + ")", line_of(item));
+  }
+
+  platform::FileSystem& files_;
+  SettingProbe& probe_;
+  const std::string& menu_cfg_;
+  const std::string directory_;
+  const std::string password_file_;
+  CheckReport& report_;
+};
+
+}  // namespace
+
+std::optional<std::string> SettingProbe::environment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report) {
+  SettingCheck(files, probe, menu_cfg, report).run();
+}
+
+}  // namespace cfgtool
