@@ -35,7 +35,8 @@ struct Current {
 template <typename Make>
 WriteOutcome write_config(platform::FileSystem& files, const std::string& path, const WriteMode& mode, bool must_load,
                           Make make) {
-  const platform::FileLock lock = files.lock(path);
+  // A dry run takes no lock: it writes nothing, not even the lock's file.
+  const platform::FileLock lock = mode.dry_run ? platform::FileLock() : files.lock(path);
   Current current;
   const bool exists = files.exists(path);
   if (exists) current.bytes = platform::read_file(files, path);

@@ -249,9 +249,12 @@ class ZmenuCfgFiles(support.Case):
                            (("set-title", "3", "Hello", "--check"), would),
                            (("set", "1", "1", "--diff", "--check", "--path", "/srv"), would)):
             with self.subTest(argv=argv):
+                names = listing(self.scratch.path)
                 status, out, err = self.cfg(*argv)
                 self.assertEqual((status, out.splitlines()[-1]), (0, last), err)
                 self.assertEqual(self.identity("menu.cfg"), before)
+                if "--check" in argv:
+                    self.assertEqual(listing(self.scratch.path), names, "a dry run made a file")
         self.assertEqual(self.cfg("new")[0], 1, "an existing file that holds menus is kept")
         status, out, _ = self.cfg("set", "1", "1", "--diff", "--path", "/srv")
         self.assertEqual(status, 0)
