@@ -46,7 +46,13 @@ std::string read_new_password() {
     say("New password: ");
     const bool got_first = read_line(first);
     say("Type it again: ");
-    const bool got_second = got_first && read_line(second);
+    bool got_second = false;
+    try {
+      got_second = got_first && read_line(second);
+    } catch (...) {
+      wipe(first);  // the second was refused as too long
+      throw;
+    }
     if (!got_second) {
       wipe(first);
       throw CommandError("the input ended before the password was typed twice");
