@@ -97,13 +97,17 @@ if "%zmenu_l2:~2,1%"=="" (
 if not defined zmenu_cd goto bad_script
 if not "%zmenu_cd:~0,3%"=="cd " goto bad_script
 set "zmenu_dir=%zmenu_cd:~3%"
+rem Leading blanks are no part of the path, as cd reads it.
+if defined zmenu_dir for /f "tokens=*" %%D in ("%zmenu_dir%") do set "zmenu_dir=%%D"
 rem An empty path, or one of blanks, leaves the program in the menu
 rem directory, as "cd" alone changes nothing.
 set "zmenu_blank="
 if defined zmenu_dir set "zmenu_blank=%zmenu_dir: =%"
+rem cmd cannot make a \\server\share path its current folder (a drive
+rem letter mapped to it can be).
 (call )
 if defined zmenu_blank (
-  if not exist "%zmenu_dir%\" goto no_dir
+  if "%zmenu_dir:~0,2%"=="\\" goto no_dir
   cd /d "%zmenu_dir%"
 )
 if errorlevel 1 goto no_dir

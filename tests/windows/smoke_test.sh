@@ -22,9 +22,10 @@ mkdir -p "$target"
 windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
 
 # menu.cfg: the titles and menus of the form tests' golden screen; entry 1.1
-# writes two markers in its directory (one command line of two commands),
+# writes two markers in its directory (one command line of two commands;
+# its path begins with blanks, which cd leaves out),
 # 1.2 to 1.4 name directories cmd cannot change to, 1.5 has an empty path,
-# 1.6 a program line longer than cmd takes,
+# 1.6 a program line longer than cmd takes, 1.7 is the root of drive C:,
 # 2.3 is a drive path.
 {
   for t in 1 2 3 4 5; do printf '"Title line %d"\r\n' "$t"; done
@@ -33,11 +34,12 @@ windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
     for e in $(seq 1 10); do printf '"Entry %d.%d"\r\n' "$m" "$e"; done
     for e in $(seq 1 10); do
       case $m.$e in
-        1.1) printf '"%s"\r\n' "$windows_target" ;;
+        1.1) printf '"  %s"\r\n' "$windows_target" ;;
         1.2) printf '"C:\\Nope"\r\n' ;;
         1.3) printf '"..\\zmenu-no-such-folder"\r\n' ;;
         1.4) printf '"\\\\zmenu-no-server\\share"\r\n' ;;
         1.5) printf '""\r\n' ;;
+        1.7) printf '"C:\\"\r\n' ;;
         2.3) printf '"C:\\GAMES"\r\n' ;;
         *) printf '"C:\\M%d\\E%d"\r\n' "$m" "$e" ;;
       esac
@@ -48,6 +50,7 @@ windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
         1.[234]) printf '"echo ran>ran.txt"\r\n' ;;
         1.5) printf '"echo empty path>empty.txt"\r\n' ;;
         1.6) printf '"echo %s>long.txt"\r\n' "$(printf '%8200s' '' | tr ' ' x)" ;;
+        1.7) printf '"echo root>zmenu-root-marker.txt"\r\n' ;;
         2.3) printf '"PLAY.EXE"\r\n' ;;
         *) printf '"PROG%d_%d.EXE"\r\n' "$m" "$e" ;;
       esac
@@ -128,6 +131,14 @@ tm_wait_for "too long to run" 30
 tm_keys Enter Escape
 tm_wait_for "M A I N  M E N U" 30
 [ -e "$TM_DIR/long.txt" ] && tm_fail "the long line ran"
+# The root of a drive is a directory like any other.
+tm_keys Enter
+tm_wait_for "Menu 1 Menu"
+tm_keys Down Down Down Down Down Down Enter
+tm_until 30 test -s "$WINEPREFIX/drive_c/zmenu-root-marker.txt" || tm_fail "the entry for C:\\ did not run there"
+rm -f "$WINEPREFIX/drive_c/zmenu-root-marker.txt"
+tm_wait_for "M A I N  M E N U" 60
+tm_wait_for "Menu 10" 20
 # A script someone puts in the menu folder while the menu shows is not run.
 printf '@echo off\r\necho planted>planted.txt\r\n' >"$TM_DIR/mrun.bat"
 tm_keys F3
