@@ -20,6 +20,7 @@
 #include "password/stored_password.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
+#include "platform/event_log.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/services.hpp"
@@ -31,13 +32,14 @@ namespace {
 constexpr int fatal_status = 255;
 constexpr int usage_status = 2;
 
-void report(const std::string& message, const std::string& file = {}, const std::string& hint = {}) {
-  if (file.empty())
-    std::fprintf(stderr, "zmenu: %s\n", message.c_str());
-  else
-    std::fprintf(stderr, "zmenu: %s: %s\n", file.c_str(), message.c_str());
+// Prints the fatal report and logs its first line.
+void report(platform::EventLog& log, const std::string& message, const std::string& file = {},
+            const std::string& hint = {}) {
+  const std::string text = file.empty() ? message : file + ": " + message;
+  std::fprintf(stderr, "zmenu: %s\n", text.c_str());
   if (!hint.empty()) std::fprintf(stderr, "zmenu: %s\n", hint.c_str());
   std::fflush(stderr);
+  log.log(platform::LogFacility::User, "fatal", {{"error", text}});
 }
 
 // What to do when a first start finds no files: a newcomer meets this first.
@@ -51,10 +53,10 @@ std::string first_start_hint(const platform::Error& error) {
   return {};
 }
 
-void report(const platform::Error& error) {
+void report(platform::EventLog& log, const platform::Error& error) {
   std::string hint = error.hint();
   if (hint.empty()) hint = first_start_hint(error);
-  report(error.what(), error.file(), hint);
+  report(log, error.what(), error.file(), hint);
 }
 
 // Returns the exit status when the arguments end the run before it starts.
@@ -71,11 +73,11 @@ std::optional<int> command_line(const app::Arguments& arguments) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int run(ui::SystemTerminal& terminal, const app::Arguments& arguments) {
+int run(ui::SystemTerminal& terminal, const app::Arguments& arguments, platform::EventLog& log) {
   platform::SystemClock clock;
   platform::SystemFileSystem files;
   platform::SystemCommandInterpreter interpreter;
-  platform::Services services{files, clock, interpreter};
+  platform::Services services{files, clock, interpreter, log};
   password::StoredPassword stored;
   ui::Application application(terminal, clock);
   app::add_all_forms(application, services, stored, arguments.lockdown, arguments.launch_script);
@@ -90,40 +92,41 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> given(words.begin(), words.end());
   const app::Arguments arguments = app::parse_arguments(given);
   if (const std::optional<int> status = command_line(arguments)) return *status;
+  platform::SystemLog log;
 
   std::unique_ptr<ui::SystemTerminal> terminal;
   try {
     terminal = std::make_unique<ui::SystemTerminal>();
   } catch (const platform::Error& error) {
-    report(error);  // the terminal was never touched
+    report(log, error);  // the terminal was never touched
     return fatal_status;
   } catch (const std::bad_alloc&) {
-    report("Out of memory");
+    report(log, "Out of memory");
     return fatal_status;
   }
 
   int status = fatal_status;
   int signal_number = 0;
   try {
-    status = run(*terminal, arguments);
+    status = run(*terminal, arguments, log);
   } catch (const ui::SystemExit& exit) {
     status = exit.status;
     signal_number = exit.signal;
   } catch (const platform::Error& error) {
     terminal->shutdown();
-    report(error);
+    report(log, error);
     return fatal_status;
   } catch (const std::bad_alloc&) {
     terminal->shutdown();
-    report("Out of memory");
+    report(log, "Out of memory");
     return fatal_status;
   } catch (const std::exception& error) {
     terminal->shutdown();
-    report(error.what());
+    report(log, error.what());
     return fatal_status;
   } catch (...) {
     terminal->shutdown();
-    report("Illegal function call");
+    report(log, "Illegal function call");
     return fatal_status;
   }
   terminal->shutdown();

@@ -23,6 +23,7 @@
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
 #include "testing/form_harness.hpp"
+#include "testing/recording_log.hpp"
 #include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
 
@@ -172,7 +173,8 @@ struct FaultHarness {
   FrameLog terminal{script};
   platform::SystemFileSystem files{faulty_calls(fault)};
   testing_support::RecordingCommandInterpreter interpreter;
-  platform::Services services{files, clock, interpreter};
+  testing_support::RecordingLog log;
+  platform::Services services{files, clock, interpreter, log};
   password::StoredPassword stored;
   ui::Application app{terminal, clock};
 };

@@ -160,6 +160,8 @@ class Editbox final : public ui::Form {
     entry.path = text_box(C::Text3).text();
     entry.program = text_box(C::Text4).text();
     config::save_changes(services_.files, lock, config_, edited);
+    services_.log.log(platform::LogFacility::User, "save",
+                      {{"menu", config::trim(edited.menu(menu_).name)}, {"entry", entry.name}});
     close_to_main_screen(app(), name());
   }
 

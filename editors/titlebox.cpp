@@ -75,6 +75,7 @@ class Titlebox final : public ui::Form {
     for (int line = 1; line <= config::title_count; ++line)
       edited.title(line) = text_box(fields[static_cast<std::size_t>(line - 1)]).text();
     config::save_changes(services_.files, lock, config_, edited);
+    services_.log.log(platform::LogFacility::User, "save", {{"", "title"}});
     close_to_main_screen(app(), name());
   }
 

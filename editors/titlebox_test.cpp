@@ -172,6 +172,9 @@ TEST(TitleboxSaveLock, WhileAnotherSaveHoldsTheLockTheBoxNamesTheFileAndEscGives
   ASSERT_FALSE(t.h.resume());
   EXPECT_EQ(t.h.app.active(), t.h.app.find("Form1"));
   EXPECT_EQ(config::load(t.h.files).title(1), "Changed");
+  // The save given up is not logged; the one written is.
+  ASSERT_EQ(t.h.log.lines.size(), 1u);
+  EXPECT_EQ(t.h.log.lines[0].second, "save user=tester tty=/dev/pts/9 title");
 }
 
 }  // namespace save_lock

@@ -39,6 +39,7 @@
 #include "platform/services.hpp"
 #include "testing/fake_clock.hpp"
 #include "testing/recording_interpreter.hpp"
+#include "testing/recording_log.hpp"
 #include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
 #include "ui/event.hpp"
@@ -347,7 +348,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing_support::ScriptedTerminal terminal{80, 25, clock};
     WorkDirFiles files{calls_with(faults)};
     testing_support::RecordingCommandInterpreter interpreter;
-    platform::Services services{files, clock, interpreter};
+    testing_support::RecordingLog log;
+    platform::Services services{files, clock, interpreter, log};
     password::StoredPassword stored;
     ui::Application app{terminal, clock};
     app::add_all_forms(app, services, stored);

@@ -191,6 +191,7 @@ class Form1 final : public ui::Form {
   }
 
   void ShPull_Click() {
+    services_.log.log(platform::LogFacility::User, "shell");
     app().unload(name());
     platform::CommandInterpreter& interpreter = services_.interpreter;
     app().run_outside([&interpreter] { interpreter.run_interactive(); });
@@ -267,6 +268,11 @@ class Form1 final : public ui::Form {
     label(C::Label10).set_caption("");
     // The outer loop runs the script as this user: it is only ever theirs.
     services_.files.replace(launch_script_path_, launch_script(entry.path, entry.program), platform::Keep::Nothing);
+    services_.log.log(platform::LogFacility::User, "launch",
+                      {{"menu", config::trim(config_.menu(level_).name)},
+                       {"entry", entry.name},
+                       {"dir", entry.path},
+                       {"program", entry.program}});
     app().end(0);
   }
 

@@ -9,6 +9,7 @@
 
 #include "config/menu_config.hpp"
 #include "mainscreen/launch.hpp"
+#include "password/stored_password.hpp"
 #include "platform/error.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
@@ -606,4 +607,26 @@ TEST(Form1Lockdown, TurnedOffCommandsShowDisabledAndDoNothingByShortcutAccelerat
   h.terminal.key(Key::Escape).alt('x').type("a");
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(h.app.active()->name(), "AboutBox");
+}
+
+TEST(Form1Log, ALaunchAndAShellAreLoggedWithTheEntrysTextsMadeVisible) {
+  FormHarness h;
+  config::MenuConfig c = testing_support::sample_config();
+  c.menu(2).name = "  Office tools ";
+  c.entry(2, 3) = {.name = "Edit it", .path = "C:\\MY DIR", .program = "EDIT\x1b[2J.COM"};
+  h.dir.write(config::file_name, config::serialise(c));
+  h.dir.write(password::file_name, testing_support::sample_password_line);
+  h.terminal.key(Key::F4);
+  ASSERT_FALSE(h.start());
+  down(h, 1);
+  h.terminal.key(Key::Enter);
+  down(h, 2);
+  h.terminal.key(Key::Enter);
+  EXPECT_EQ(h.resume(), 0);
+  ASSERT_EQ(h.log.lines.size(), 2u);
+  EXPECT_EQ(h.log.lines[0].second, "shell user=tester tty=/dev/pts/9");
+  EXPECT_EQ(h.log.lines[1].second,
+            "launch user=tester tty=/dev/pts/9 menu=\"Office tools\" entry=\"Edit it\" "
+            "dir=\"C:\\\\MY DIR\" program=EDIT^[[2J.COM");
+  for (const auto& [facility, line] : h.log.lines) EXPECT_EQ(facility, platform::LogFacility::User) << line;
 }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/error.hpp"
+#include "platform/event_log.hpp"
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
 #include "testing/errors.hpp"
@@ -337,3 +339,30 @@ TEST(CommandInterpreter, RunsComspecWithDashCAndReportsAProgramThatCannotStart) 
 }
 
 }  // namespace
+
+namespace session {
+
+TEST(SessionFields, UserFromTheUidNotFromUserAndTheClientFromSshConnection) {
+  const char* saved_user = std::getenv("USER");
+  const std::string user_before = saved_user != nullptr ? saved_user : "";
+  ::setenv("USER", "somebody-else", 1);
+  ::setenv("SSH_CONNECTION", "192.0.2.7 50000 192.0.2.1 22", 1);
+  const std::vector<platform::LogField> fields = platform::session_fields();
+  ::unsetenv("SSH_CONNECTION");
+  const std::vector<platform::LogField> local = platform::session_fields();
+  if (saved_user != nullptr)
+    ::setenv("USER", user_before.c_str(), 1);
+  else
+    ::unsetenv("USER");
+  ASSERT_FALSE(fields.empty());
+  EXPECT_EQ(fields.front().key, "user");
+  EXPECT_NE(fields.front().value, "somebody-else");
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(fields.front().value, account->pw_name);
+  EXPECT_EQ(fields.back().key, "from");
+  EXPECT_EQ(fields.back().value, "192.0.2.7");
+  for (const platform::LogField& field : local) EXPECT_NE(field.key, "from");
+}
+
+}  // namespace session

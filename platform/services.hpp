@@ -2,6 +2,7 @@
 // What the forms get from the operating system, bundled for wiring.
 
 #include "platform/clock.hpp"
+#include "platform/event_log.hpp"
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
 
@@ -11,6 +12,7 @@ struct Services {
   FileSystem& files;
   Clock& clock;
   CommandInterpreter& interpreter;
+  EventLog& log;
 };
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "platform/services.hpp"
 #include "testing/fake_clock.hpp"
 #include "testing/recording_interpreter.hpp"
+#include "testing/recording_log.hpp"
 #include "testing/scratch_dir.hpp"
 #include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
@@ -70,7 +71,8 @@ struct FormHarness {
   testing_support::ScriptedTerminal terminal{80, 25, clock};
   platform::SystemFileSystem files;
   testing_support::RecordingCommandInterpreter interpreter;
-  platform::Services services{files, clock, interpreter};
+  testing_support::RecordingLog log;
+  platform::Services services{files, clock, interpreter, log};
   password::StoredPassword stored;
   ui::Application app{terminal, clock};
 

@@ -13,6 +13,7 @@
 #include "platform/shell.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
+#include "testing/recording_log.hpp"
 
 namespace {
 
@@ -52,7 +53,8 @@ struct FormatRig {
   testing_support::ScriptedTerminal terminal{80, 25, clock};
   platform::SystemFileSystem files;
   ProbeInterpreter interpreter;
-  platform::Services services{files, clock, interpreter};
+  testing_support::RecordingLog log;
+  platform::Services services{files, clock, interpreter, log};
   password::StoredPassword stored;
   ui::Application app{terminal, clock};
 

@@ -96,6 +96,7 @@ class Chpform final : public ui::Form {
     auto& old_field = text_box(C::Text1);
     old_field.set_text(upper(old_field.text()));
     if (!stored_.check(old_field.text())) {
+      refused("wrong-password");
       app().message_box(std::string(old_field.text().size(), '*') + std::string(not_old_password));
     } else {
       auto& again = text_box(C::Text3);
@@ -103,20 +104,29 @@ class Chpform final : public ui::Form {
       again.set_text(upper(again.text()));
       first.set_text(upper(first.text()));
       if (again.text() != first.text()) {
+        refused("mismatch");
         app().message_box(do_not_match);
       } else if (!StoredPassword::can_store(again.text())) {
         // No record can hold it; refused like the other faults, changing nothing.
+        refused("too-long");
         app().message_box(too_long);
       } else if (!stored_.change_from(services_.files, old_field.text(), again.text())) {
         // Another change came first, and the old password is the password no more.
+        refused("wrong-password");
         app().message_box(std::string(old_field.text().size(), '*') + std::string(not_old_password));
       } else {
         // The record is written before the confirmation, so a failed write is
         // never reported as a change; its error ends the system.
+        services_.log.log(platform::LogFacility::AuthPriv, "password-change", {{"result", "done"}});
         app().message_box(changed);
       }
     }
     app().unload(name());
+  }
+
+  void refused(std::string_view reason) {
+    services_.log.log(platform::LogFacility::AuthPriv, "password-change",
+                      {{"result", "refused"}, {"reason", std::string(reason)}});
   }
 
   // Nothing is written; the next opening starts from the design again.

@@ -81,22 +81,27 @@ TEST(Chpform, EachOutcomeShowsItsMessage) {
     std::string old_password, first, again;
     std::string message;
     bool written;
+    std::string logged;  // the event's own fields
   };
   const Case cases[] = {
-      {"wrong old password, masked", "Wrong1", "new", "new", "****** is not the old password", false},
-      {"one character", "x", "new", "new", "* is not the old password", false},
-      {"empty old password", "", "new", "new", " is not the old password", false},
-      {"old password with a blank", "secret ", "new", "new", "******* is not the old password", false},
-      {"new entries differ", "secret", "abc", "abd", do_not_match, false},
-      {"only by a trailing blank", "secret", "abc", "abc ", do_not_match, false},
-      {"only by a leading blank", "secret", " abc", "abc", do_not_match, false},
-      {"agree", "secret", "new", "new", changed, true},
-      {"agree but for letter case", "SeCrEt", "abc", "ABC", changed, true},
-      {"empty twice", "secret", "", "", changed, true},
-      {"512 characters", "secret", std::string(512, 'n'), std::string(512, 'n'), too_long, false},
-      {"511 characters", "secret", std::string(511, 'n'), std::string(511, 'n'), changed, true},
-      {"511 characters and blanks", "secret", std::string(511, 'n') + "  ", std::string(511, 'n') + "  ", changed,
-       true},
+      {"wrong old password, masked", "Wrong1", "new", "new", "****** is not the old password", false,
+       "result=refused reason=wrong-password"},
+      {"one character", "x", "new", "new", "* is not the old password", false, "result=refused reason=wrong-password"},
+      {"empty old password", "", "new", "new", " is not the old password", false,
+       "result=refused reason=wrong-password"},
+      {"old password with a blank", "secret ", "new", "new", "******* is not the old password", false,
+       "result=refused reason=wrong-password"},
+      {"new entries differ", "secret", "abc", "abd", do_not_match, false, "result=refused reason=mismatch"},
+      {"only by a trailing blank", "secret", "abc", "abc ", do_not_match, false, "result=refused reason=mismatch"},
+      {"only by a leading blank", "secret", " abc", "abc", do_not_match, false, "result=refused reason=mismatch"},
+      {"agree", "secret", "new", "new", changed, true, "result=done"},
+      {"agree but for letter case", "SeCrEt", "abc", "ABC", changed, true, "result=done"},
+      {"empty twice", "secret", "", "", changed, true, "result=done"},
+      {"512 characters", "secret", std::string(512, 'n'), std::string(512, 'n'), too_long, false,
+       "result=refused reason=too-long"},
+      {"511 characters", "secret", std::string(511, 'n'), std::string(511, 'n'), changed, true, "result=done"},
+      {"511 characters and blanks", "secret", std::string(511, 'n') + "  ", std::string(511, 'n') + "  ", changed, true,
+       "result=done"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,6 +119,10 @@ TEST(Chpform, EachOutcomeShowsItsMessage) {
     }
     // The new record is on disk before the confirmation is shown.
     EXPECT_EQ(h.dir.read(password::file_name) != testing_support::sample_password_line, c.written);
+    // One line to authpriv, never a password.
+    ASSERT_EQ(h.log.lines.size(), 1u);
+    EXPECT_EQ(h.log.lines[0].first, platform::LogFacility::AuthPriv);
+    EXPECT_EQ(h.log.lines[0].second, "password-change user=tester tty=/dev/pts/9 " + c.logged);
   }
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// The system log of who ran what: launches, shells, saves, password changes
+// and fatal errors, one line each, never a password.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class LogFacility {
+  User,      // launches, shells, saves, fatal errors
+  AuthPriv,  // password changes
+};
+
+struct LogField {
+  std::string_view key;  // empty for a word of its own ("save ... title")
+  std::string value;
+};
+
+// A value as a log line shows it: control characters as ^X (and ^?), bytes
+// above 127 as \xHH; in double quotes, with " and \ escaped by a backslash,
+// when it holds a blank or a quote, or is empty.
+std::string log_value(std::string_view bytes);
+// One line: the event word, then key=value (or the word) for each field in order.
+std::string log_line(std::string_view event, const std::vector<LogField>& fields);
+
+class EventLog {
+ public:
+  virtual ~EventLog() = default;
+
+  // Logs an event: its word, the session's fields (user=, tty=, from=), then its own.
+  void log(LogFacility facility, std::string_view event, std::initializer_list<LogField> fields = {});
+
+ protected:
+  explicit EventLog(std::vector<LogField> session) : session_(std::move(session)) {}
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
+
+  // Sends a whole line on.
+  virtual void write(LogFacility facility, const std::string& line) = 0;
+
+ private:
+  std::vector<LogField> session_;
+};
+
+// The session's fields of this process: the user of its real uid (never
+// $USER, which the user sets), the terminal of standard input, the client
+// address of SSH_CONNECTION when that is set; each where it applies.
+std::vector<LogField> session_fields();
+
+// syslog(3) with the ident "zmenu" (nothing on Windows, which has no syslog).
+class SystemLog final : public EventLog {
+ public:
+  SystemLog();
+  ~SystemLog() override;
+
+ protected:
+  void write(LogFacility facility, const std::string& line) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include <utility>
+
+#include "platform/event_log.hpp"
+
+namespace platform {
+
+std::string log_value(std::string_view bytes) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  bool quoted = bytes.empty();
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32) {
+      shown += '^';
+      shown += static_cast<char>(byte + 64);
+    } else if (byte == 127) {
+      shown += "^?";
+    } else if (byte > 127) {
+      shown += "\\x";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 15];
+    } else {
+      if (c == ' ' || c == '"') quoted = true;
+      shown += c;
+    }
+  }
+  if (!quoted) return shown;
+  std::string out = "\"";
+  for (const char c : shown) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+std::string log_line(std::string_view event, const std::vector<LogField>& fields) {
+  std::string line(event);
+  for (const LogField& field : fields) {
+    line += ' ';
+    if (!field.key.empty()) {
+      line += field.key;
+      line += '=';
+    }
+    line += log_value(field.value);
+  }
+  return line;
+}
+
+void EventLog::log(LogFacility facility, std::string_view event, std::initializer_list<LogField> fields) {
+  std::vector<LogField> all = session_;
+  all.insert(all.end(), fields.begin(), fields.end());
+  write(facility, log_line(event, all));
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/event_log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/recording_log.hpp"
+
+namespace {
+
+TEST(LogValue, ShowsControlsAndHighBytesAndQuotesWhatHoldsABlankOrAQuote) {
+  struct Case {
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"C:\\DOS", "C:\\DOS"},  // a backslash alone needs no quotes
+      {"two words", "\"two words\""},
+      {"C:\\MY DIR", "\"C:\\\\MY DIR\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"", "\"\""},
+      {"tab\there", "tab^Ihere"},
+      {std::string("esc\x1b[2J", 7), "esc^[[2J"},
+      {std::string("nul\0end", 7), "nul^@end"},
+      {"del\x7f", "del^?"},
+      {"Caf\x82", "Caf\\x82"},
+      {"\xff\x80", "\\xFF\\x80"},
+      {"line\r\nnext x", "\"line^M^Jnext x\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::log_value(c.bytes), c.shown) << c.shown;
+}
+
+TEST(EventLog, TheEventWordThenTheSessionsFieldsThenTheEventsOwn) {
+  testing_support::RecordingLog log;
+  log.log(platform::LogFacility::User, "launch", {{"menu", "Office"}, {"program", "ls -l"}});
+  log.log(platform::LogFacility::User, "save", {{"", "title"}});
+  log.log(platform::LogFacility::AuthPriv, "password-change", {{"result", "done"}});
+  ASSERT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.lines[0].second, "launch user=tester tty=/dev/pts/9 menu=Office program=\"ls -l\"");
+  EXPECT_EQ(log.lines[1].second, "save user=tester tty=/dev/pts/9 title");
+  EXPECT_EQ(log.lines[2].first, platform::LogFacility::AuthPriv);
+  EXPECT_EQ(log.lines[0].first, platform::LogFacility::User);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+"""zmenu's system log, read from a syslog socket of the test's own: glibc's
+syslog(3) always writes to /dev/log, so the test runs in a private mount
+namespace (as root; status 77 otherwise) where /dev is the same but for a
+/dev/log that it binds itself. Each kind of line: launch, shell, save,
+password change (authpriv, never the password) and fatal error."""
+
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+INNER = "ZMENU_SYSLOG_TEST_INNER"
+SKIP = 77
+
+if os.geteuid() != 0:
+    print("SKIP: a private /dev/log needs root (a mount namespace)")
+    sys.exit(SKIP)
+if not os.environ.get(INNER):
+    # Where the namespace keeps /dev while its own is mounted over it; empty out here.
+    saved_dev = tempfile.mkdtemp(prefix="zmenu-dev-")
+    environment = dict(os.environ, **{INNER: saved_dev})
+    command = ["unshare", "--mount", "--propagation", "private", sys.executable] + sys.argv
+    try:
+        status = subprocess.run(command, env=environment, check=False).returncode
+    except FileNotFoundError:
+        print("SKIP: unshare (util-linux) is missing")
+        status = SKIP
+    os.rmdir(saved_dev)
+    sys.exit(status)
+
+import ptyrun  # noqa: E402  (only inside the namespace)
+import support  # noqa: E402
+
+# syslog priorities: facility * 8 + severity.
+USER_INFO = 1 * 8 + 6
+AUTHPRIV_NOTICE = 10 * 8 + 5
+
+
+def mount(*argv):
+    subprocess.run(["mount"] + list(argv), check=True)
+
+
+def private_dev_log():
+    """Makes /dev a tmpfs holding what /dev held (each entry bound back), and
+    binds a datagram socket of this process as /dev/log."""
+    saved = os.environ[INNER]
+    try:
+        mount("--rbind", "/dev", saved)
+        mount("-t", "tmpfs", "-o", "mode=755", "tmpfs", "/dev")
+    except subprocess.CalledProcessError:
+        print("SKIP: this machine allows no mounts in a private namespace")
+        sys.exit(SKIP)
+    for name in os.listdir(saved):
+        source, target = os.path.join(saved, name), os.path.join("/dev", name)
+        if name == "log":
+            continue
+        if name == "ptmx":
+            # The multiplexer finds its pseudo-terminals beside it, so it cannot be bound elsewhere.
+            os.symlink("pts/ptmx", target)
+        elif os.path.islink(source):
+            os.symlink(os.readlink(source), target)
+        elif os.path.isdir(source):
+            os.mkdir(target)
+            mount("--rbind", source, target)
+        else:
+            open(target, "w").close()
+            mount("--bind", source, target)
+    log = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+    log.bind("/dev/log")
+    return log
+
+
+LOG = private_dev_log()
+LINE = re.compile(rb"^<(\d+)>.*? zmenu\[\d+\]: (.*)$", re.S)
+SESSION = r"user=root tty=/dev/pts/\d+"
+
+
+def items_with_entry():
+    """menu.cfg items whose menu 1 is "Office tools" and its entry 1 an editor."""
+    items = support.sample_items()
+    items[support.menu_name_index(1)] = "Office tools"
+    items[support.menu_name_index(1) + 1] = "Edit"  # entry 1's name
+    items[support.menu_name_index(1) + 11] = "C:\\MY DIR"  # its path
+    items[support.menu_name_index(1) + 21] = "EDIT.COM"  # its program
+    return items
+
+
+class SystemLog(support.Case):
+
+    def setUp(self):
+        super().setUp()
+        self.drain()
+
+    def drain(self):
+        """Every line logged so far: (priority, text)."""
+        lines = []
+        LOG.settimeout(0.5 * support.SLOW)
+        while True:
+            try:
+                datagram = LOG.recv(65536)
+            except socket.timeout:
+                return lines
+            found = LINE.match(datagram)
+            self.assertIsNotNone(found, datagram)
+            lines.append((int(found.group(1)), found.group(2).decode("utf-8", "replace")))
+            print("logged: <%s> %s" % lines[-1], file=sys.stderr)
+
+    def run_zmenu(self, env=None):
+        environment = {"SSH_CONNECTION": None, "USER": "impostor", "LOGNAME": "impostor", "COMSPEC": "/bin/true"}
+        environment.update(env or {})
+        session = self.run_session(env=environment)
+        self.wait_main(session)
+        return session
+
+    def assert_logged(self, priority, pattern):
+        lines = self.drain()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertEqual(lines[0][0], priority, lines)
+        self.assertRegex(lines[0][1], "^" + pattern + "$")
+
+    def test_a_launch_names_the_user_by_uid_the_terminal_the_client_and_the_entry(self):
+        self.scratch.standard(items_with_entry())
+        session = self.run_zmenu({"SSH_CONNECTION": "192.0.2.7 50022 192.0.2.1 22"})
+        session.keys(ptyrun.ENTER)
+        session.wait_for("Office tools Menu", 5 * support.SLOW)
+        session.keys(ptyrun.ENTER)
+        self.assert_ended(session, status=0)
+        self.assert_logged(USER_INFO, "launch " + SESSION + re.escape(
+            ' from=192.0.2.7 menu="Office tools" entry=Edit dir="C:\\\\MY DIR" program=EDIT.COM'))
+
+    def test_a_shell_and_a_save_of_the_title_box(self):
+        self.scratch.standard()
+        session = self.run_zmenu()
+        session.keys(ptyrun.F4)
+        self.wait_main(session)
+        self.assert_logged(USER_INFO, "shell " + SESSION)
+        session.keys(ptyrun.alt("e"), b"e")
+        session.wait_for("Enter Password", 5 * support.SLOW)
+        session.keys(b"secret", ptyrun.ENTER)
+        session.wait_for("Titlebox Editor", 5 * support.SLOW)
+        session.keys(b"New title", ptyrun.ENTER, ptyrun.ENTER, ptyrun.ENTER, ptyrun.ENTER, ptyrun.ENTER)
+        session.wait_for("New title", 5 * support.SLOW)
+        self.wait_main(session)
+        self.assert_logged(USER_INFO, "save " + SESSION + " title")
+        self.exit_by_f3(session)
+
+    def test_a_password_change_refused_and_done_goes_to_authpriv_without_the_password(self):
+        self.scratch.standard()
+        session = self.run_zmenu()
+        for old, new, result in ((b"Guess99", b"Fresh77", "result=refused reason=wrong-password"),
+                                 (b"secret", b"Fresh77", "result=done")):
+            session.keys(ptyrun.alt("p"), b"c")
+            session.wait_for("Re-Enter New:", 5 * support.SLOW)
+            session.keys(old, ptyrun.ENTER, new, ptyrun.ENTER, new, ptyrun.ENTER)
+            session.wait_for("OK", 5 * support.SLOW)
+            lines = self.drain()
+            self.assertEqual([priority for priority, _ in lines], [AUTHPRIV_NOTICE], lines)
+            self.assertRegex(lines[0][1], "^password-change " + SESSION + " " + result + "$")
+            for typed in (old, new, old.upper(), new.upper()):
+                self.assertNotIn(typed.decode(), lines[0][1])
+            session.keys(ptyrun.ENTER)
+            session.wait_for(lambda screen: not screen.shows("Re-Enter New:"), 5 * support.SLOW, "the screen closed")
+        self.exit_by_f3(session)
+
+    def test_a_fatal_error_logs_the_report(self):
+        self.scratch.standard()
+        os.remove(self.scratch.file("menu.cfg"))
+        session = self.run_session(env={"SSH_CONNECTION": None})
+        self.assert_ended(session, status=255)
+        self.assert_logged(USER_INFO, "fatal " + SESSION + re.escape(' error="menu.cfg: File not found"'))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
