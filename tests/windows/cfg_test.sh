@@ -40,12 +40,13 @@ sed 's/dir & pause/costs 5 €/' menus.toml >euro.toml
 cfg import euro.toml
 [ "$status" = 1 ] && [[ "$out" == *"has no code page 850 form"* ]] || tm_fail "the euro sign: status $status, $out"
 cmp -s menu.cfg menu.cfg.before || tm_fail "a refused import changed menu.cfg"
-cfg check
-[ "$status" = 0 ] || tm_fail "check: status $status, $out"
 
 cfg password <<<'geheim'
 expect 0 "menuio.dat: changed" "password from a pipe"
 grep -q '^yescrypt:\$y\$' menuio.dat || tm_fail "menuio.dat: $(cat menuio.dat)"
+# check looks at the whole setting, the password file too.
+cfg check
+[ "$status" = 0 ] || tm_fail "check: status $status, $out"
 cfg password --verify <<<$'geheim\r'
 expect 0 "" "--verify of the stored password"
 cfg password --verify <<<'GEHEIM '
