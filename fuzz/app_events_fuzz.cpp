@@ -292,11 +292,14 @@ void script(Decoder& in, testing_support::ScriptedTerminal& terminal, Faults& fa
   }
 }
 
-// The files after any end: whole, readable, no temporary left.
+// The files after any end: whole, readable, no temporary left. The saves'
+// lock files stay by design: they hold no data.
 void check_files() {
   for (const auto& item : std::filesystem::directory_iterator(work_dir())) {
     const std::string name = item.path().filename().string();
-    require(name == config::file_name || name == password::file_name || name == "mrun.bat",
+    require(name == config::file_name || name == password::file_name || name == "mrun.bat" ||
+                name == platform::lock_file_of(config::file_name) ||
+                name == platform::lock_file_of(password::file_name),
             "a file was left behind: " + name);
   }
   WorkDirFiles files{platform::FileCalls::system()};
