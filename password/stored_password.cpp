@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #include "config/item_reader.hpp"
 #include "config/text.hpp"
@@ -187,8 +188,16 @@ void StoredPassword::change(platform::FileSystem& files, std::string_view new_pa
 
 bool StoredPassword::change_from(platform::FileSystem& files, std::string_view old_password,
                                  std::string_view new_password, const std::string& path) {
-  std::string record = make_record(new_password, path);
   const platform::FileLock lock = files.lock(path);
+  return change_from(files, lock, old_password, new_password, path);
+}
+
+bool StoredPassword::change_from(platform::FileSystem& files, const platform::FileLock& held,
+                                 std::string_view old_password, std::string_view new_password,
+                                 const std::string& path) {
+  // Never unlocked: a change another save makes meanwhile would be lost.
+  if (!held.held()) throw std::logic_error("change_from: " + path + " is not locked");
+  std::string record = make_record(new_password, path);
   if (files.exists(path)) {
     StoredPassword now;
     now.load(files, path);

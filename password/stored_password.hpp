@@ -42,6 +42,9 @@ class StoredPassword {
   // the file's value becomes the stored one and the result is false.
   bool change_from(platform::FileSystem& files, std::string_view old_password, std::string_view new_password,
                    const std::string& path = file_name);
+  // As above, under the file's lock, which the caller holds.
+  bool change_from(platform::FileSystem& files, const platform::FileLock& held, std::string_view old_password,
+                   std::string_view new_password, const std::string& path = file_name);
 
   // True when change() can make a record of the new password: trimmed, it
   // has at most longest_password characters and no character 0.

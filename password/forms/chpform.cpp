@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "ui/save_lock.hpp"
+
 namespace password {
 
 namespace {
@@ -43,6 +45,7 @@ constexpr std::string_view not_old_password = " is not the old password";
 constexpr std::string_view do_not_match = " Your new passwords do not match";
 constexpr std::string_view changed = " Your password has been changed.  Remember it.";
 constexpr std::string_view too_long = " Password too long.";
+constexpr std::string_view not_changed = " Your password has not been changed.";
 
 class Chpform final : public ui::Form {
  public:
@@ -110,18 +113,35 @@ class Chpform final : public ui::Form {
         // No record can hold it; refused like the other faults, changing nothing.
         refused("too-long");
         app().message_box(too_long);
-      } else if (!stored_.change_from(services_.files, old_field.text(), again.text())) {
-        // Another change came first, and the old password is the password no more.
-        refused("wrong-password");
-        app().message_box(std::string(old_field.text().size(), '*') + std::string(not_old_password));
       } else {
-        // The record is written before the confirmation, so a failed write is
-        // never reported as a change; its error ends the system.
-        services_.log.log(platform::LogFacility::AuthPriv, "password-change", {{"result", "done"}});
-        app().message_box(changed);
+        const Stored outcome = store(old_field.text(), again.text());
+        if (outcome == Stored::GivenUp) {
+          // The wait for another change was given up: nothing is written.
+          refused("cancelled");
+          app().message_box(not_changed);
+        } else if (outcome == Stored::NotTheOld) {
+          // Another change came first, and the old password is the password no more.
+          refused("wrong-password");
+          app().message_box(std::string(old_field.text().size(), '*') + std::string(not_old_password));
+        } else {
+          // The record is written before the confirmation, so a failed write is
+          // never reported as a change; its error ends the system.
+          services_.log.log(platform::LogFacility::AuthPriv, "password-change", {{"result", "done"}});
+          app().message_box(changed);
+        }
       }
     }
     app().unload(name());
+  }
+
+  enum class Stored { Done, NotTheOld, GivenUp };
+
+  // Writes the new password under the file's lock, which is given back
+  // before any message waits.
+  Stored store(std::string_view old_password, std::string_view new_password) {
+    const platform::FileLock lock = ui::lock_for_save(app(), services_.files, file_name);
+    if (!lock.held()) return Stored::GivenUp;
+    return stored_.change_from(services_.files, lock, old_password, new_password) ? Stored::Done : Stored::NotTheOld;
   }
 
   void refused(std::string_view reason) {

@@ -371,3 +371,29 @@ TEST(Chpform, AFailedWriteIsNotConfirmedAndLeavesTheFileWhole) {
 }
 
 }  // namespace
+
+namespace lock_wait {
+
+TEST(ChpformLock, WhileAnotherChangeHoldsTheLockTheBoxWaitsAndEscChangesNothing) {
+  FormHarness h;
+  h.write_sample_files();
+  platform::SystemFileSystem other;
+  const platform::FileLock held = other.try_lock(password::file_name);
+  ASSERT_TRUE(held.held());
+  h.terminal.record_frames();
+  open_chpform(h.terminal);
+  fill(h.terminal, "secret", "new", "new");
+  h.terminal.wait(500).key(Key::Escape);
+  // The script runs out while the message box waits.
+  ASSERT_FALSE(h.start());
+  const auto& frames = h.terminal.recorded_frames();
+  EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                          [](const std::string& f) { return f.find("Waiting for menuio.dat") != std::string::npos; }));
+  EXPECT_TRUE(shows_message(h.screen_text(), " Your password has not been changed.")) << h.screen_text();
+  EXPECT_EQ(h.dir.read(password::file_name), testing_support::sample_password_line);
+  EXPECT_TRUE(h.stored.check("secret"));
+  ASSERT_EQ(h.log.lines.size(), 1u);
+  EXPECT_EQ(h.log.lines[0].second, "password-change user=tester tty=/dev/pts/9 result=refused reason=cancelled");
+}
+
+}  // namespace lock_wait
