@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/event_log.hpp"
 
@@ -14,7 +15,11 @@ std::vector<LogField> session_fields() {
   const uid_t uid = ::getuid();
   const passwd* account = ::getpwuid(uid);
   fields.push_back({"user", account != nullptr ? std::string(account->pw_name) : std::to_string(uid)});
-  if (const char* terminal = ::ttyname(STDIN_FILENO)) fields.push_back({"tty", terminal});
+  // Named as the loop and the system's own logs name it: pts/3, tty1.
+  if (const char* terminal = ::ttyname(STDIN_FILENO)) {
+    const std::string_view name = terminal;
+    fields.push_back({"tty", std::string(name.starts_with("/dev/") ? name.substr(5) : name)});
+  }
   if (const char* connection = std::getenv("SSH_CONNECTION"); connection != nullptr && *connection != '\0') {
     const std::string_view text = connection;
     fields.push_back({"from", std::string(text.substr(0, text.find(' ')))});

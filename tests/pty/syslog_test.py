@@ -75,7 +75,7 @@ def private_dev_log():
 
 LOG = private_dev_log()
 LINE = re.compile(rb"^<(\d+)>.*? zmenu\[\d+\]: (.*)$", re.S)
-SESSION = r"user=root tty=/dev/pts/\d+"
+SESSION = r"user=root tty=pts/\d+"
 
 
 def items_with_entry():
