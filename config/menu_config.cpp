@@ -153,7 +153,7 @@ MenuConfig save_changes(platform::FileSystem& files, const MenuConfig& loaded, c
 MenuConfig save_changes(platform::FileSystem& files, const platform::FileLock& held, const MenuConfig& loaded,
                         const MenuConfig& edited, const std::string& path) {
   // Never unlocked: a change another save makes meanwhile would be lost.
-  if (!held.held()) throw std::logic_error("save_changes: " + path + " is not locked");
+  if (!held.held()) throw platform::ProgramFault("a save of " + path + " without its lock");
   if (!files.exists(path)) {
     save(files, edited, path);
     return edited;

@@ -77,6 +77,16 @@ TEST(MenuConfigFile, EachItemHasItsPlace) {
   EXPECT_THROW(config::item_place(316), platform::ProgramFault);
 }
 
+TEST(MenuConfigFile, ASaveOfChangesWithoutItsLockIsAFaultAndWritesNothing) {
+  testing_support::MemoryFiles files;
+  const config::MenuConfig loaded;
+  config::MenuConfig edited;
+  edited.title(1) = "changed";
+  const platform::FileLock not_held;
+  EXPECT_THROW(config::save_changes(files, not_held, loaded, edited, config::file_name), platform::ProgramFault);
+  EXPECT_FALSE(files.exists(config::file_name));
+}
+
 TEST(MenuConfigFile, WrittenFileReadsBackEqual) {
   config::MenuConfig c = labelled();
   c.title(1) = "  centred title  ";

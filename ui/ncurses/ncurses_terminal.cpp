@@ -34,7 +34,7 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
   // Only the character set matters here; loading every category costs a file each.
   std::setlocale(LC_CTYPE, "");
   check_usable(input_fd, output_fd);
-  if (ncurses::signals::caught()) throw platform::Error("Illegal function call", {}, "the terminal is already in use");
+  if (ncurses::signals::caught()) throw platform::ProgramFault("a second terminal while the first is in use");
   try {
     // Caught before curses starts, so that it leaves these signals to us.
     ncurses::signals::catch_all();
