@@ -26,7 +26,7 @@ const char* const usage_text =
     "\n"
     "Keys: Up, Down, Home, End move; Enter opens a menu or runs an entry; Esc goes\n"
     "back; Tab moves between controls; Space presses a button; F10 or Alt+letter\n"
-    "opens the menu bar; F4 opens a shell; F3 leaves.\n"
+    "opens the menu bar; F4 opens a shell; Ctrl+L redraws the screen; F3 leaves.\n"
     "\n"
     "zmenu-cfg makes, checks and changes menu.cfg and menuio.dat.\n" ZMENU_MANUAL;
 

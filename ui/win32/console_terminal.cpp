@@ -211,6 +211,8 @@ void ConsoleTerminal::suspend() {
   suspended_ = true;
 }
 
+void ConsoleTerminal::repaint() { repaint_ = true; }
+
 void ConsoleTerminal::resume() {
   if (!active_ || !suspended_) return;
   // What the other program left is the console's own from now on.

@@ -34,6 +34,7 @@ class ConsoleTerminal final : public Terminal {
   void suspend() override;
   void resume() override;
   void beep() override;
+  void repaint() override;
 
  private:
   // Takes in the records there are, waiting up to timeout_ms for the first.

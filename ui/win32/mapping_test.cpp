@@ -63,6 +63,7 @@ TEST(ConsoleKeys, RecordsBecomeTheToolkitsKeys) {
       {"Enter", key(VK_RETURN, L'\r'), {Event::of(Key::Enter)}},
       {"keypad Enter", key(VK_RETURN, L'\r', ENHANCED_KEY), {Event::of(Key::Enter)}},
       {"Escape", key(VK_ESCAPE, 27), {Event::of(Key::Escape)}},
+      {"Ctrl-L, which asks for a repaint", key('L', 12, LEFT_CTRL_PRESSED), {Event::character(12)}},
       {"Tab", key(VK_TAB, L'\t'), {Event::of(Key::Tab)}},
       {"Shift-Tab", key(VK_TAB, L'\t', SHIFT_PRESSED), {Event::of(Key::BackTab)}},
       {"Backspace", key(VK_BACK, 8), {Event::of(Key::Backspace)}},
