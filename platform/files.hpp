@@ -109,8 +109,10 @@ class FileSystem {
   virtual FileLock try_lock(const std::string& path) = 0;
 
   // Takes the save lock, waiting up to patience while another save holds
-  // it; throws Error ("Path/File access error") naming the file when that
-  // save holds it longer. Never returns without the lock.
+  // it; empty when that save holds it longer.
+  FileLock lock_within(const std::string& path, std::chrono::milliseconds patience);
+  // The same, but throws Error ("Path/File access error") naming the file
+  // when the wait runs out. Never returns without the lock.
   FileLock lock(const std::string& path, std::chrono::milliseconds patience = default_patience);
   static constexpr std::chrono::milliseconds default_patience{5000};
 };

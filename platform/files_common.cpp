@@ -57,17 +57,22 @@ int ByteStream::peek() {
   return static_cast<unsigned char>(buffer_[position_]);
 }
 
-FileLock FileSystem::lock(const std::string& path, std::chrono::milliseconds patience) {
+FileLock FileSystem::lock_within(const std::string& path, std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
     FileLock held = try_lock(path);
-    if (held.held()) return held;
-    if (std::chrono::steady_clock::now() >= deadline)
-      throw Error("Path/File access error", path,
-                  "another save has held its lock for " + std::to_string(patience.count() / 1000) +
-                      " seconds; nothing was written");
+    if (held.held() || std::chrono::steady_clock::now() >= deadline) return held;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+FileLock FileSystem::lock(const std::string& path, std::chrono::milliseconds patience) {
+  FileLock held = lock_within(path, patience);
+  if (!held.held())
+    throw Error("Path/File access error", path,
+                "another save has held its lock for " + std::to_string(patience.count() / 1000) +
+                    " seconds; nothing was written");
+  return held;
 }
 
 std::string lock_file_of(const std::string& path) { return path + ".lock"; }

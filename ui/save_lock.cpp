@@ -1,7 +1,6 @@
 #include "ui/save_lock.hpp"
 
 #include <chrono>
-#include <thread>
 
 namespace ui {
 
@@ -9,18 +8,12 @@ namespace {
 
 // Another save holds a lock for a few milliseconds: no box for that.
 constexpr std::chrono::milliseconds quiet_wait{300};
-constexpr std::chrono::milliseconds quiet_poll{10};
 constexpr int box_poll_ms = 50;
 
 }  // namespace
 
 platform::FileLock lock_for_save(Host& app, platform::FileSystem& files, const std::string& path) {
-  platform::FileLock lock = files.try_lock(path);
-  const auto quiet_until = std::chrono::steady_clock::now() + quiet_wait;
-  while (!lock.held() && std::chrono::steady_clock::now() < quiet_until) {
-    std::this_thread::sleep_for(quiet_poll);
-    lock = files.try_lock(path);
-  }
+  platform::FileLock lock = files.lock_within(path, quiet_wait);
   if (lock.held()) return lock;
   const std::string text = "Waiting for " + path +
                            ":\nanother save is writing it.\n\n"
