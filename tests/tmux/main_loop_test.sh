@@ -10,7 +10,8 @@ set -u
 source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$source_dir/tests/tmux/lib.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"; tm_cleanup' EXIT
+remove_work() { rm -rf "$work"; tm_cleanup; }
+trap remove_work EXIT
 failures=0
 passes=0
 
@@ -302,6 +303,7 @@ check "-c: without its command is a usage error" [ $? -eq 2 ]
 # Ctrl-D go back to the menu; after a fatal error Enter starts zmenu again,
 # Ctrl-C asks again and Ctrl-D ends the loop with zmenu's status.
 tm_init
+trap remove_work EXIT  # tm_init set its own, which knows nothing of $work
 mkdir -p "$TM_DIR/home"
 printf '%s\n' "launch${T}.${T}exit 4" "launch${T}.${T}exit 5" "launch${T}.${T}exit 6" "fail${T}255" "fail${T}255" \
   > "$TM_DIR/plan"
