@@ -268,8 +268,10 @@ check "ssh command: status 1" [ "$status" -eq 1 ]
 check "ssh command: one line" [ "$(wc -l < "$err")" -eq 1 ]
 check "ssh command: not run" [ ! -e "$work/original-ran" ]
 check "ssh command: no zmenu" [ "$(runs)" -eq 0 ]
-LOOP_ARGS=--disable=editors run_loop editors-only "launch${T}.${T}echo \"\$SHELL\" > shell.txt" "exit"
-check "lock-down: without shell, SHELL is the user's" [ "$(cat "$home/shell.txt" 2>/dev/null)" = "$SHELL" ]
+# SHELL is given: bash sets one of its own when the environment has none,
+# and does not export it.
+SHELL=/bin/sh LOOP_ARGS=--disable=editors run_loop editors-only "launch${T}.${T}echo \"\$SHELL\" > shell.txt" "exit"
+check "lock-down: without shell, SHELL is the user's" [ "$(cat "$home/shell.txt" 2>/dev/null)" = /bin/sh ]
 run_loop plain "exit"
 check "lock-down: no option, no argument for zmenu" [ -z "$(field 6)" ]
 
