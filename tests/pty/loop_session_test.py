@@ -16,7 +16,7 @@ import unittest
 import ptyrun
 import support
 import syslog_capture
-from support import SLOW, ids_of_nobody, sample_items, wait_until
+from support import SLOW, command_line, ids_of_nobody, sample_items, wait_until
 
 SOURCE = os.environ.get("ZMENU_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
 LOOP = os.path.join(SOURCE, "scripts", "zmenu-loop")
@@ -49,11 +49,7 @@ def session_processes(sid):
 
 
 def command_of(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
-            return cmdline.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
-    except FileNotFoundError:
-        return ""
+    return b" ".join(command_line(pid)).decode("utf-8", "replace").strip()
 
 
 class LoopCase(support.Case):
@@ -128,7 +124,7 @@ class HangUp(LoopCase):
                     took = time.monotonic() - started
                     self.assertEqual(result.status, 128 + number, session.describe())
                     wait_until(lambda: not session_processes(session.pid), 2 * SLOW,
-                               "the session's processes to end: %r"
+                               lambda: "the session's processes to end: %r"
                                % [command_of(pid) for pid in session_processes(session.pid)])
                     self.assertLess(took, 2 * SLOW, "the loop took %.2f s to end" % took)
                     self.assertEqual(os.listdir(self.runtime), [], "the private directory is left")

@@ -18,7 +18,7 @@ import unittest
 
 import ptyrun
 import support
-from support import MAIN_SHOWN, SLOW, sample_items, wait_until
+from support import MAIN_SHOWN, SLOW, command_line, sample_items, wait_until
 
 SOURCE = os.environ.get("ZMENU_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
 SSHD = "/usr/sbin/sshd"
@@ -45,14 +45,6 @@ def processes_of(uid):
             except FileNotFoundError:
                 continue
     return found
-
-
-def command_of(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
-            return cmdline.read().split(b"\0")
-    except FileNotFoundError:
-        return []
 
 
 class Server:
@@ -218,7 +210,7 @@ class ForcedCommand(unittest.TestCase):
 
     def zmenu_arguments(self):
         uid = pwd.getpwnam(self.user).pw_uid
-        found = [command_of(pid) for pid in processes_of(uid)]
+        found = [command_line(pid) for pid in processes_of(uid)]
         return [argv[1:] for argv in found if argv and argv[0].endswith(b"/zmenu")]
 
     def test_the_menu_runs_locked_down_and_a_dropped_connection_ends_it_all(self):
@@ -236,12 +228,12 @@ class ForcedCommand(unittest.TestCase):
         session.wait_for("Wait", 5 * SLOW)
         session.keys(ptyrun.DOWN, ptyrun.ENTER)
         uid = pwd.getpwnam(self.user).pw_uid
-        wait_until(lambda: any(command_of(pid)[:1] == [b"sleep"] for pid in processes_of(uid)), 10 * SLOW,
+        wait_until(lambda: any(command_line(pid)[:1] == [b"sleep"] for pid in processes_of(uid)), 10 * SLOW,
                    "the program to run")
         session.kill(signal.SIGKILL)
         session.wait(5)
         wait_until(lambda: not processes_of(uid), 10 * SLOW,
-                   "the user's processes to end: %r" % [command_of(pid) for pid in processes_of(uid)])
+                   lambda: "the user's processes to end: %r" % [command_line(pid) for pid in processes_of(uid)])
         self.assertEqual([name for name in os.listdir("/tmp")
                           if name.startswith("zmenu.") and os.stat("/tmp/" + name).st_uid == uid], [])
 
@@ -267,8 +259,8 @@ class LockedLoginShell(unittest.TestCase):
         self.addCleanup(session.__exit__, None, None, None)
         session.wait_for(MAIN_SHOWN, 20 * SLOW)
         uid = pwd.getpwnam(SERVER.locked).pw_uid
-        self.assertIn([b"--disable=all", b""], [command_of(pid)[1:] for pid in processes_of(uid)
-                                                if command_of(pid)[:1] == [SERVER.path("bin", "zmenu").encode()]])
+        self.assertIn([b"--disable=all", b""], [command_line(pid)[1:] for pid in processes_of(uid)
+                                                if command_line(pid)[:1] == [SERVER.path("bin", "zmenu").encode()]])
         session.send(ptyrun.F3)
         self.assertEqual(session.wait(10 * SLOW).status, 0, session.describe())
         # sshd's internal sftp server starts no shell: the manual says so.

@@ -179,12 +179,23 @@ def ids_of_nobody():
     return user.pw_uid, user.pw_gid
 
 
+def command_line(pid):
+    """The NUL-split /proc/PID/cmdline of a process, [] once it has ended."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            return cmdline.read().split(b"\0")
+    except (FileNotFoundError, ProcessLookupError):  # it ended meanwhile
+        return []
+
+
 def wait_until(condition, timeout, what):
-    """Polls condition() until it holds; after timeout seconds the harness fails."""
+    """Polls condition() until it holds; after timeout seconds the harness fails.
+    what names it, or is a function that does when called (for a state that
+    is only worth reading once the wait has failed)."""
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
-            raise ptyrun.HarnessError("timed out waiting for " + what)
+            raise ptyrun.HarnessError("timed out waiting for " + (what() if callable(what) else what))
         time.sleep(0.02)
 
 

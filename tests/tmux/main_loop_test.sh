@@ -152,10 +152,10 @@ check "stale: left as it was" grep -q stale-ran "$work/stale/home/mrun.bat"
 check "stale: zmenu ran once" [ "$(runs)" -eq 1 ]
 
 # A directory that does not exist: a message, and the menu again.
-run_loop missing "launch${T}C:\\GAMES${T}touch played" "launch${T}~/nowhere${T}touch played" "exit"
+HOME="$work/missing/home" run_loop missing "launch${T}C:\\GAMES${T}touch played" "launch${T}~/nowhere${T}touch played" "exit"
 check "missing dir: status 0" [ "$status" -eq 0 ]
 check "missing dir: message" grep -q 'C:\\GAMES" does not exist' "$err"
-check "missing dir: ~ is HOME in the message" grep -qF "\"$HOME/nowhere\" does not exist" "$err"
+check "missing dir: ~ is HOME in the message" grep -qF "\"$work/missing/home/nowhere\" does not exist" "$err"
 check "missing dir: zmenu ran three times" [ "$(runs)" -eq 3 ]
 check "missing dir: nothing ran" [ -z "$(find "$work/missing" -name played)" ]
 
