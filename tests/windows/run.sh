@@ -36,6 +36,9 @@ fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zmenu-wine-XXXXXX")
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
+# Wine reads the programs' command lines in the locale's character set: the
+# tests' texts beyond ASCII are UTF-8, as a Windows user's are Unicode.
+export LC_ALL=C.UTF-8
 stop_wine() {
   wineserver -k 2>/dev/null || true
   rm -rf "$scratch"
