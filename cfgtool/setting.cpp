@@ -12,6 +12,7 @@
 #include "password/stored_password.hpp"
 #include "platform/accounts.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 
 namespace cfgtool {
 
@@ -35,12 +36,6 @@ constexpr std::array<std::string_view, 38> shell_words = {
     "shift",    "test", "times", "trap", "true",   "type",   "ulimit", "umask",
 };
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string beside(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;
   return directory == "/" ? "/" + name : directory + "/" + name;
@@ -55,7 +50,7 @@ class SettingCheck {
       : files_(files),
         probe_(probe),
         menu_cfg_(menu_cfg),
-        directory_(directory_of(menu_cfg)),
+        directory_(platform::directory_of(menu_cfg)),
         password_file_(beside(directory_, password::file_name)),
         report_(report) {}
 

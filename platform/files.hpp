@@ -171,6 +171,9 @@ class SystemFileSystem final : public FileSystem {
 // The name of the file that holds the save lock of a file, beside it.
 std::string lock_file_of(const std::string& path);
 
+// The directory a path names its file in: "." for a bare name, "/" at the top.
+std::string directory_of(const std::string& path);
+
 // Reads a whole file into memory (tests and tools).
 std::string read_file(FileSystem& files, const std::string& path);
 

@@ -77,6 +77,13 @@ FileLock FileSystem::lock(const std::string& path, std::chrono::milliseconds pat
 
 std::string lock_file_of(const std::string& path) { return path + ".lock"; }
 
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 std::string read_file(FileSystem& files, const std::string& path) {
   ByteStream stream = files.open_read(path);
   std::string bytes;

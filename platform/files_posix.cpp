@@ -40,13 +40,6 @@ class FdSource final : public ByteSource {
   std::string path_;
 };
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 constexpr std::string_view temporary_infix = ".tmp";
 constexpr std::size_t temporary_suffix_length = 8;
 
