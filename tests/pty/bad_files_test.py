@@ -267,6 +267,15 @@ class BadFiles(support.Case):
         self.assertEqual(session.screen.bells, 0, "the file's BEL bytes reached the terminal")
         self.assertEqual(session.screen.title_changes, 0)
 
+    def report_of_fatal_menu_cfg(self, contents):
+        """The lines zmenu writes on standard error when this menu.cfg ends it."""
+        self.scratch.standard()
+        self.scratch.write("menu.cfg", contents)
+        session = support.start(self.scratch)
+        self.addCleanup(session.__exit__, None, None, None)
+        self.assert_ended(session, status=255)
+        return bytes(session.stderr).decode("latin-1").splitlines()
+
     def test_short_menu_cfg_hint_names_line_ends_only_when_one_is_not_cr_lf(self):
         found = "zmenu: found 314 of the 315 items"
         line_ends = found + "; every line must end in CR LF"
@@ -276,12 +285,7 @@ class BadFiles(support.Case):
                  ("314 lines ending in CR", cfg(sample_items()[:314]).replace(b"\r\n", b"\r"), line_ends)]
         for case, contents, hint in cases:
             with self.subTest(case=case):
-                self.scratch.standard()
-                self.scratch.write("menu.cfg", contents)
-                session = support.start(self.scratch)
-                self.addCleanup(session.__exit__, None, None, None)
-                self.assert_ended(session, status=255)
-                report = bytes(session.stderr).decode("latin-1").splitlines()
+                report = self.report_of_fatal_menu_cfg(contents)
                 self.assertEqual(report, ["zmenu: menu.cfg: Input past end of file", hint])
 
 
@@ -293,15 +297,11 @@ class BadFiles(support.Case):
                  ("UTF-16 with a mark", utf16, "UTF-16", "iconv -f UTF-16 -t CP850 menu.cfg")]
         for case, contents, encoding, command in cases:
             with self.subTest(case=case):
-                self.scratch.standard()
-                self.scratch.write("menu.cfg", contents)
-                session = support.start(self.scratch)
-                self.addCleanup(session.__exit__, None, None, None)
-                self.assert_ended(session, status=255)
-                report = bytes(session.stderr).decode("latin-1").splitlines()
+                report = self.report_of_fatal_menu_cfg(contents)
                 self.assertEqual(report[0], "zmenu: menu.cfg: Input past end of file")
                 self.assertTrue(report[1].startswith("zmenu: menu.cfg looks saved as " + encoding), report)
                 self.assertIn(command, report[1])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
