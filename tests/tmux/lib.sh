@@ -60,6 +60,8 @@ tm_pass() {
 
 tm_cleanup() {
   tmux_ kill-server 2>/dev/null
+  # The server leaves its socket behind; it is in tmux's own place for -L.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$TM_SOCKET"
   [ -n "$TM_DIR" ] && rm -rf "$TM_DIR"
 }
 
