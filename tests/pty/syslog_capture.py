@@ -17,7 +17,7 @@ set -e
 log=$1
 shift
 if [ ! -e /dev/log ]; then
-  old=$(mktemp -d)
+  old=$(mktemp -d "${log%/*}/dev.XXXXXX")  # beside the socket, removed with it
   mount --rbind /dev "$old"
   mount -t tmpfs -o mode=0755 zmenu-test-dev /dev
   for path in "$old"/* "$old"/.[!.]*; do
