@@ -35,7 +35,9 @@ if [ ! -f "$deb" ] || [ ! -f "$changes" ]; then
 fi
 
 # lintian: nothing but what debian/zmenu.lintian-overrides explains (shown as O:).
-lintian -I --pedantic --show-overrides "$deb" "$changes" >"$scratch/lintian" 2>&1
+# Its TMPDIR is the scratch directory: lintian leaves cache directories behind.
+mkdir -p "$scratch/tmp"
+TMPDIR=$scratch/tmp lintian -I --pedantic --show-overrides "$deb" "$changes" >"$scratch/lintian" 2>&1
 status=$?
 sed 's/^/  lintian: /' "$scratch/lintian"
 if [ "$status" -ne 0 ] || grep -qE '^[EW]: ' "$scratch/lintian"; then

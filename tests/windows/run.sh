@@ -39,6 +39,10 @@ unset DISPLAY WAYLAND_DISPLAY
 # Wine reads the programs' command lines in the locale's character set: the
 # tests' texts beyond ASCII are UTF-8, as a Windows user's are Unicode.
 export LC_ALL=C.UTF-8
+# The server makes its own directory under TMPDIR and leaves it: here it
+# goes with the scratch directory, as do the tests' temporary files.
+export TMPDIR=$scratch/tmp
+mkdir -p "$TMPDIR"
 stop_wine() {
   wineserver -k 2>/dev/null || true
   rm -rf "$scratch"
