@@ -45,19 +45,28 @@ class EventLog {
   std::vector<LogField> session_;
 };
 
-// The session's fields of this process: the user of its real uid (never
-// $USER, which the user sets), the terminal of standard input, the client
-// address of SSH_CONNECTION when that is set; each where it applies.
-std::vector<LogField> session_fields();
+// A new session's id: unique among the logins of this host, made of letters
+// and digits only, so that a search for session=ID finds just its lines.
+std::string new_session_id();
 
-// syslog(3) with the ident "zmenu" (nothing on Windows, which has no syslog).
+// The session's fields of this process: session= when an id is given, the
+// user of its real uid (never $USER, which the user sets), the terminal of
+// standard input, the client address of SSH_CONNECTION when that is set;
+// each where it applies.
+std::vector<LogField> session_fields(std::string_view session_id = {});
+
+// syslog(3) with the program's ident ("zmenu", "zmenu-loop", "zmenu-cfg");
+// nothing on Windows yet.
 class SystemLog final : public EventLog {
  public:
-  SystemLog();
+  explicit SystemLog(std::string_view ident = "zmenu", std::vector<LogField> session = session_fields());
   ~SystemLog() override;
 
  protected:
   void write(LogFacility facility, const std::string& line) override;
+
+ private:
+  std::string ident_;  // syslog keeps the pointer it is given
 };
 
 }  // namespace platform

@@ -2,16 +2,33 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/event_log.hpp"
 
 namespace platform {
 
-std::vector<LogField> session_fields() {
+std::string new_session_id() {
+  // The time and the process id keep ids apart across boots and within a
+  // second; the random part keeps apart two hosts' ids when logs are merged.
+  unsigned char random[4] = {};
+  if (::getentropy(random, sizeof random) != 0) {
+    for (unsigned char& byte : random) byte = 0;
+  }
+  char id[64];
+  std::snprintf(id, sizeof id, "%llx%lx%02x%02x%02x%02x", static_cast<unsigned long long>(std::time(nullptr)),
+                static_cast<unsigned long>(::getpid()), random[0], random[1], random[2], random[3]);
+  return id;
+}
+
+std::vector<LogField> session_fields(std::string_view session_id) {
   std::vector<LogField> fields;
+  if (!session_id.empty()) fields.push_back({"session", std::string(session_id)});
   const uid_t uid = ::getuid();
   const passwd* account = ::getpwuid(uid);
   fields.push_back({"user", account != nullptr ? std::string(account->pw_name) : std::to_string(uid)});
@@ -27,7 +44,10 @@ std::vector<LogField> session_fields() {
   return fields;
 }
 
-SystemLog::SystemLog() : EventLog(session_fields()) { ::openlog("zmenu", LOG_PID, LOG_USER); }
+SystemLog::SystemLog(std::string_view ident, std::vector<LogField> session)
+    : EventLog(std::move(session)), ident_(ident) {
+  ::openlog(ident_.c_str(), LOG_PID, LOG_USER);
+}
 
 SystemLog::~SystemLog() { ::closelog(); }
 
