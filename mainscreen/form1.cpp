@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "config/menu_config.hpp"
@@ -117,14 +118,21 @@ class Form1 final : public ui::Form {
     menu(M::about).on_click = [this] { this->app().show("AboutBox"); };
     menu(M::ShPull).on_click = [this] { ShPull_Click(); };
     menu(M::EPull).on_click = [this] { this->app().end(0); };
-    // A disabled item's click and shortcut never reach its handler.
-    const std::pair<M, bool> locked[] = {{M::ShPull, lockdown.shell},
-                                         {M::AddPull, lockdown.editors},
-                                         {M::EdPull, lockdown.editors},
-                                         {M::ChPass, lockdown.password},
-                                         {M::FDPull, lockdown.format}};
-    for (const auto& [item, off] : locked)
-      if (off) menu(item).set_enabled(false);
+    // A disabled item's click and shortcut never reach its handler; the press is logged as refused.
+    const std::tuple<M, bool, std::string_view> locked[] = {{M::ShPull, lockdown.shell, "shell"},
+                                                            {M::AddPull, lockdown.editors, "editors"},
+                                                            {M::EdPull, lockdown.editors, "editors"},
+                                                            {M::ChPass, lockdown.password, "password"},
+                                                            {M::FDPull, lockdown.format, "format"}};
+    for (const auto& [item, off, turned_off] : locked) {
+      if (!off) continue;
+      ui::MenuItem& shown = menu(item);
+      shown.set_enabled(false);
+      shown.on_refused = [this, &shown, turned_off] {
+        services_.log.log(platform::LogFacility::User, "refused",
+                          {{"item", shown.text()}, {"lockdown", std::string(turned_off)}});
+      };
+    }
   }
 
   void on_load() override {

@@ -583,7 +583,7 @@ std::pair<int, int> place_of(FormHarness& h, std::string_view text) {
   throw std::runtime_error(std::string(text) + " is not on the screen");
 }
 
-TEST(Form1Lockdown, TurnedOffCommandsShowDisabledAndDoNothingByShortcutAcceleratorEnterOrClick) {
+TEST(Form1Lockdown, TurnedOffCommandsShowDisabledDoNothingAndAreLoggedByShortcutAcceleratorEnterOrClick) {
   FormHarness h(platform::FileCalls::system(), {.shell = true, .editors = true, .password = true, .format = true});
   h.write_sample_files();
   h.terminal.key(Key::F4).alt('e').type("a").type("e").key(Key::Enter).key(Key::Escape);
@@ -603,6 +603,15 @@ TEST(Form1Lockdown, TurnedOffCommandsShowDisabledAndDoNothingByShortcutAccelerat
   EXPECT_EQ(h.app.active()->name(), "Form1");
   for (const char* other : {"Editbox", "Titlebox", "PassForm", "Format", "Chpform"})
     EXPECT_EQ(h.app.find(other), nullptr) << other;
+  // Each press is logged with what was asked: F4, the letters, the click (Enter found nothing to press).
+  const auto refused = [](const std::string& item, const std::string& turned_off) {
+    return "refused user=tester tty=/dev/pts/9 item=\"" + item + "\" lockdown=" + turned_off;
+  };
+  EXPECT_EQ(h.log.of(platform::LogFacility::User),
+            (std::vector<std::string>{refused("Shell to DOS", "shell"), refused("Add/Edit Entry", "editors"),
+                                      refused("Edit Title Box", "editors"), refused("Format Disk", "format"),
+                                      refused("Change Password", "password"), refused("Shell to DOS", "shell"),
+                                      refused("Add/Edit Entry", "editors")}));
   // What stays on is untouched: About and Exit.
   h.terminal.key(Key::Escape).alt('x').type("a");
   ASSERT_FALSE(h.resume());
