@@ -33,6 +33,7 @@ class EventLog {
 
   // Logs an event: its word, the session's fields (user=, tty=, from=), then its own.
   void log(LogFacility facility, std::string_view event, std::initializer_list<LogField> fields = {});
+  void log(LogFacility facility, std::string_view event, const std::vector<LogField>& fields);
 
  protected:
   explicit EventLog(std::vector<LogField> session) : session_(std::move(session)) {}

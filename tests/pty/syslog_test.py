@@ -128,8 +128,8 @@ class SystemLog(support.Case):
         session.wait_for("Office tools Menu", 5 * support.SLOW)
         session.keys(ptyrun.ENTER)
         self.assert_ended(session, status=0)
-        self.assert_logged(USER_INFO, "launch " + SESSION + re.escape(
-            ' from=192.0.2.7 menu="Office tools" entry=Edit dir="C:\\\\MY DIR" program=EDIT.COM'))
+        self.assert_logged(USER_INFO, "launch-script " + SESSION + re.escape(
+            ' from=192.0.2.7 menu="Office tools" entry=Edit dir="C:\\\\MY DIR" program=EDIT.COM result=written'))
 
     def test_a_shell_and_a_save_of_the_title_box(self):
         self.scratch.standard()
