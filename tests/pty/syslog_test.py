@@ -83,6 +83,31 @@ SESSION = r"user=root tty=pts/\d+"
 WORD = re.compile(r"^[a-z][a-z-]*$")
 
 
+# The keys whose values are words of the log's own, shown as they stand in a shape.
+VOCABULARY = ("result", "reason", "lockdown")
+# Every program's session fields, described once in the manuals.
+SESSION_KEYS = ("session", "user", "tty", "from")
+MANUALS = os.path.join(os.environ.get("ZMENU_SOURCE_DIR", ""), "man")
+
+
+def shape(text):
+    """What a line says beyond its texts: the event, then each field's key
+    (the session's left out), with the value only for the log's own words."""
+    event, values = fields(text)
+    return (event,) + tuple((key, value if key in VOCABULARY or value is None else "")
+                            for key, value in values.items() if key not in SESSION_KEYS)
+
+
+def manual_examples(page):
+    """The example lines of a manual page's SYSTEM LOG section, as a reader sees them."""
+    with open(os.path.join(MANUALS, page), encoding="utf-8") as source:
+        section = source.read().split('.SH "SYSTEM LOG"', 1)[1].split("\n.SH ", 1)[0]
+    lines = []
+    for block in re.findall(r"\n\.nf\n(.*?)\n\.fi\n", section, re.S):
+        lines += [line.replace("\\-", "-").replace("\\e", "\\") for line in block.split("\n")]
+    return lines
+
+
 def fields(text):
     """A line as shlex reads it: its event word and {key: value}; a word of
     its own (save ... title) has the value None."""
@@ -102,6 +127,10 @@ def items_with_entry():
     items[support.menu_name_index(1) + 11] = "C:\\MY DIR"  # its path
     items[support.menu_name_index(1) + 21] = "EDIT.COM"  # its program
     return items
+
+
+# The shapes of the lines every test read, by ident.
+WRITTEN = {}
 
 
 class SystemLog(support.Case):
@@ -134,6 +163,7 @@ class SystemLog(support.Case):
             for key in values:
                 self.assertRegex(key, WORD, text)
             self.idents.append(ident)
+            WRITTEN.setdefault(ident, set()).add(shape(text))
 
     def run_zmenu(self, env=None):
         environment = {"SSH_CONNECTION": None, "USER": "impostor", "LOGNAME": "impostor", "COMSPEC": "/bin/true"}
@@ -284,6 +314,24 @@ class SystemLog(support.Case):
         session = self.run_session(env={"SSH_CONNECTION": None})
         self.assert_ended(session, status=255)
         self.assert_logged(USER_INFO, "fatal " + SESSION + re.escape(' error="menu.cfg: File not found"'))
+
+    def test_zz_the_manuals_show_lines_as_the_programs_write_them(self):
+        """Last by its name: each example whose event the tests above saw
+        written (with the same words of its own) has the shape of one."""
+        if not WRITTEN:
+            self.skipTest("no line was read: run the whole test")
+        for page, ident in (("zmenu.1", "zmenu"), ("zmenu-cfg.1", "zmenu-cfg")):
+            examples = manual_examples(page)
+            self.assertTrue(examples, page)
+            for example in examples:
+                self.assertRegex(fields(example)[0], WORD, example)
+                # The terminal as session_fields names it: pts/3, not /dev/pts/3.
+                self.assertFalse((fields(example)[1].get("tty") or "").startswith("/dev/"), example)
+                written = WRITTEN.get(ident, set())
+                kin = [line for line in written if line[0] == shape(example)[0]
+                       and [f for f in line[1:] if f[1] is None] == [f for f in shape(example)[1:] if f[1] is None]]
+                if kin:
+                    self.assertIn(shape(example), written, "%s: %s" % (page, example))
 
 
 if __name__ == "__main__":
