@@ -131,9 +131,8 @@ class Form1 final : public ui::Form {
       if (!off) continue;
       ui::MenuItem& shown = menu(item);
       shown.set_enabled(false);
-      shown.on_refused = [this, &shown, turned_off] {
-        services_.log.log(platform::LogFacility::User, "refused",
-                          {{"item", shown.text()}, {"lockdown", std::string(turned_off)}});
+      shown.on_refused = [this, &shown, by = std::string(turned_off)] {
+        services_.log.log(platform::LogFacility::User, "refused", {{"item", shown.text()}, {"lockdown", by}});
       };
     }
   }
