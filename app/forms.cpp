@@ -17,7 +17,7 @@ void add_all_forms(ui::Application& application, platform::Services& services, p
   mainscreen::add_form1(application, services, stored, lockdown, std::move(launch_script_path));
   editors::add_editbox(application, services);
   editors::add_titlebox(application, services);
-  password::add_passform(application, stored);
+  password::add_passform(application, services, stored);
   password::add_chpform(application, services, stored);
   utilities::add_format(application, services);
   utilities::add_aboutbox(application);

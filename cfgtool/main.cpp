@@ -17,10 +17,12 @@
 #include "cfgtool/commands.hpp"
 #include "cfgtool/document.hpp"
 #include "cfgtool/password_input.hpp"
+#include "cfgtool/write_log.hpp"
 #include "config/menu_config.hpp"
 #include "password/stored_password.hpp"
 #include "platform/accounts.hpp"
 #include "platform/error.hpp"
+#include "platform/event_log.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/secret.hpp"
@@ -176,9 +178,20 @@ int main(int argc, char** argv) {
   }
   files.set_new_file_access(access);
 
+  // Who changed which file, and whether it changed, for the system log; a
+  // check of a password writes nothing.
+  platform::SystemLog log("zmenu-cfg");
+  const std::string command = app.get_subcommands().front()->get_name();
+  cfgtool::WriteLog audit(log, verify ? "password --verify" : command, command == "password" ? password_file : file);
   // Says what a write did, after its diff.
   auto tell = [&](const std::string& path, const cfgtool::WriteOutcome& outcome) {
+    audit.written(outcome, mode);
     write_out(outcome.diff + cfgtool::outcome_line(path, outcome, mode) + "\n");
+  };
+  auto fail = [&](const std::string& message) {
+    error_line(message);
+    audit.failed(message, mode);
+    return failed;
   };
   try {
     if (export_command->parsed()) {
@@ -191,10 +204,9 @@ int main(int argc, char** argv) {
       try {
         tell(file, cfgtool::import_document(files, read_document(document_name), file, mode));
       } catch (const cfgtool::InputError& error) {
-        error_line((document_name == "-" ? std::string("<stdin>") : document_name) + ":" +
-                   std::to_string(error.line()) + ":" + std::to_string(error.column()) + ": " + error.what() +
-                   "; nothing was written");
-        return failed;
+        return fail((document_name == "-" ? std::string("<stdin>") : document_name) + ":" +
+                    std::to_string(error.line()) + ":" + std::to_string(error.column()) + ": " + error.what() +
+                    "; nothing was written");
       }
     } else if (check_command->parsed()) {
       const cfgtool::CheckReport report = cfgtool::check_file(files, *cfgtool::system_probe(), file);
@@ -211,7 +223,9 @@ int main(int argc, char** argv) {
     } else if (password_command->parsed() && verify) {
       std::string typed = cfgtool::read_password();
       const platform::WipeOnExit wipe_typed(typed);
-      if (!cfgtool::verify_password(files, password_file, typed)) {
+      const bool accepted = cfgtool::verify_password(files, password_file, typed);
+      audit.checked(accepted);
+      if (!accepted) {
         error_line(password_file + ": not the stored password");
         return failed;
       }
@@ -221,21 +235,17 @@ int main(int argc, char** argv) {
       tell(password_file, cfgtool::set_password(files, password_file, typed, mode));
     }
   } catch (const platform::Error& error) {
-    error_line(error.file().empty() ? error.what() : error.file() + ": " + error.what());
+    const int status = fail(error.file().empty() ? error.what() : error.file() + ": " + error.what());
     if (!error.hint().empty()) error_line(error.hint());
-    return failed;
+    return status;
   } catch (const cfgtool::TextError& error) {
-    error_line(std::string(error.what()) + "; nothing was written");
-    return failed;
+    return fail(std::string(error.what()) + "; nothing was written");
   } catch (const cfgtool::CommandError& error) {
-    error_line(error.what());
-    return failed;
+    return fail(error.what());
   } catch (const std::bad_alloc&) {
-    error_line("Out of memory");
-    return failed;
+    return fail("Out of memory");
   } catch (const std::exception& error) {
-    error_line(error.what());
-    return failed;
+    return fail(error.what());
   }
   return 0;
 }

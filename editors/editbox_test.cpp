@@ -198,8 +198,8 @@ TEST(EditboxSave, EmptiedFieldsAreSavedAsOneBlank) {
   expected.entry(1, 1).name = " ";
   expected.entry(1, 1).program = " ";
   EXPECT_EQ(h.dir.read(config::file_name), config::serialise(expected));
-  ASSERT_EQ(h.log.lines.size(), 1u);
-  EXPECT_EQ(h.log.lines[0].second, "save user=tester tty=/dev/pts/9 menu=\"\" entry=\" \"");
+  EXPECT_EQ(h.log.of(platform::LogFacility::User),
+            std::vector<std::string>{"save user=tester tty=/dev/pts/9 menu=\"\" entry=\" \""});
 }
 
 TEST(EditboxSave, AGivenUpSaveLeavesTheFieldsAsTypedEvenEmptiedOnes) {

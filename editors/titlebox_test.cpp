@@ -173,8 +173,7 @@ TEST(TitleboxSaveLock, WhileAnotherSaveHoldsTheLockTheBoxNamesTheFileAndEscGives
   EXPECT_EQ(t.h.app.active(), t.h.app.find("Form1"));
   EXPECT_EQ(config::load(t.h.files).title(1), "Changed");
   // The save given up is not logged; the one written is.
-  ASSERT_EQ(t.h.log.lines.size(), 1u);
-  EXPECT_EQ(t.h.log.lines[0].second, "save user=tester tty=/dev/pts/9 title");
+  EXPECT_EQ(t.h.log.of(platform::LogFacility::User), std::vector<std::string>{"save user=tester tty=/dev/pts/9 title"});
 }
 
 }  // namespace save_lock

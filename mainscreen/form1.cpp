@@ -1,10 +1,13 @@
 #include "mainscreen/form1.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "config/menu_config.hpp"
 #include "config/text.hpp"
@@ -12,6 +15,7 @@
 #include "mainscreen/launch.hpp"
 #include "password/forms/chpform.hpp"
 #include "password/forms/passform.hpp"
+#include "platform/error.hpp"
 
 namespace mainscreen {
 
@@ -117,14 +121,20 @@ class Form1 final : public ui::Form {
     menu(M::about).on_click = [this] { this->app().show("AboutBox"); };
     menu(M::ShPull).on_click = [this] { ShPull_Click(); };
     menu(M::EPull).on_click = [this] { this->app().end(0); };
-    // A disabled item's click and shortcut never reach its handler.
-    const std::pair<M, bool> locked[] = {{M::ShPull, lockdown.shell},
-                                         {M::AddPull, lockdown.editors},
-                                         {M::EdPull, lockdown.editors},
-                                         {M::ChPass, lockdown.password},
-                                         {M::FDPull, lockdown.format}};
-    for (const auto& [item, off] : locked)
-      if (off) menu(item).set_enabled(false);
+    // A disabled item's click and shortcut never reach its handler; the press is logged as refused.
+    const std::tuple<M, bool, std::string_view> locked[] = {{M::ShPull, lockdown.shell, "shell"},
+                                                            {M::AddPull, lockdown.editors, "editors"},
+                                                            {M::EdPull, lockdown.editors, "editors"},
+                                                            {M::ChPass, lockdown.password, "password"},
+                                                            {M::FDPull, lockdown.format, "format"}};
+    for (const auto& [item, off, turned_off] : locked) {
+      if (!off) continue;
+      ui::MenuItem& shown = menu(item);
+      shown.set_enabled(false);
+      shown.on_refused = [this, &shown, by = std::string(turned_off)] {
+        services_.log.log(platform::LogFacility::User, "refused", {{"item", shown.text()}, {"lockdown", by}});
+      };
+    }
   }
 
   void on_load() override {
@@ -261,19 +271,32 @@ class Form1 final : public ui::Form {
     const config::Entry& entry = config_.entry(level_, row + 1);
     const std::size_t longest = services_.interpreter.longest_launch_line();
     if (longest_launch_line(entry.path, entry.program) > longest) {
+      log_launch_script(entry, {{"result", "refused"}, {"reason", "too-long"}});
       app().message_box("This entry is too long to run: lines of at most " + std::to_string(longest) + " characters.");
       return;
     }
     list.clear();
     label(C::Label10).set_caption("");
-    // The outer loop runs the script as this user: it is only ever theirs.
-    services_.files.replace(launch_script_path_, launch_script(entry.path, entry.program), platform::Keep::Nothing);
-    services_.log.log(platform::LogFacility::User, "launch",
-                      {{"menu", config::trim(config_.menu(level_).name)},
-                       {"entry", entry.name},
-                       {"dir", entry.path},
-                       {"program", entry.program}});
+    try {
+      // The outer loop runs the script as this user: it is only ever theirs.
+      services_.files.replace(launch_script_path_, launch_script(entry.path, entry.program), platform::Keep::Nothing);
+    } catch (const platform::Error& error) {
+      log_launch_script(entry, {{"result", "failed"}, {"error", error.what()}});
+      throw;
+    }
+    log_launch_script(entry, {{"result", "written"}});
     app().end(0);
+  }
+
+  // What zmenu did with an entry's launch: it wrote the script, or why not;
+  // whether the program ran is the loop's to log.
+  void log_launch_script(const config::Entry& entry, std::initializer_list<platform::LogField> outcome) {
+    std::vector<platform::LogField> fields = {{"menu", config::trim(config_.menu(level_).name)},
+                                              {"entry", entry.name},
+                                              {"dir", entry.path},
+                                              {"program", entry.program}};
+    fields.insert(fields.end(), outcome.begin(), outcome.end());
+    services_.log.log(platform::LogFacility::User, "launch-script", fields);
   }
 
   platform::Services& services_;

@@ -303,6 +303,10 @@ TEST(Form1Launch, ALineLongerThanTheInterpreterTakesIsRefusedAndNothingIsWritten
     ASSERT_FALSE(h.start());
     EXPECT_NE(h.screen_text().find("too long to run: lines of at most 40 characters."), std::string::npos)
         << h.screen_text();
+    EXPECT_EQ(h.log.of(platform::LogFacility::User),
+              std::vector<std::string>{
+                  "launch-script user=tester tty=/dev/pts/9 menu=\"Menu 1\" entry=\"Entry 1.2\" dir=" +
+                  cfg.entry(1, 2).path + " program=" + cfg.entry(1, 2).program + " result=refused reason=too-long"});
     h.terminal.key(Key::Enter);
     ASSERT_FALSE(h.resume());
     EXPECT_FALSE(h.dir.exists("mrun.bat"));
@@ -534,6 +538,12 @@ TEST(Form1Failures, AFailedLaunchWriteIsTheFatalError) {
   std::filesystem::create_directory(h.dir.path() / "mrun.bat");  // cannot be replaced by a file
   h.terminal.key(Key::Enter).key(Key::Enter);
   EXPECT_THROW(h.resume(), platform::Error);
+  // The entry is named with the failure, not as a script written.
+  const std::vector<std::string> logged = h.log.of(platform::LogFacility::User);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].starts_with("launch-script user=tester tty=/dev/pts/9 menu=\"Menu 1\" entry=\"Entry 1.1\" "))
+      << logged[0];
+  EXPECT_NE(logged[0].find(" result=failed error="), std::string::npos) << logged[0];
 }
 
 }  // namespace
@@ -583,7 +593,7 @@ std::pair<int, int> place_of(FormHarness& h, std::string_view text) {
   throw std::runtime_error(std::string(text) + " is not on the screen");
 }
 
-TEST(Form1Lockdown, TurnedOffCommandsShowDisabledAndDoNothingByShortcutAcceleratorEnterOrClick) {
+TEST(Form1Lockdown, TurnedOffCommandsShowDisabledDoNothingAndAreLoggedByShortcutAcceleratorEnterOrClick) {
   FormHarness h(platform::FileCalls::system(), {.shell = true, .editors = true, .password = true, .format = true});
   h.write_sample_files();
   h.terminal.key(Key::F4).alt('e').type("a").type("e").key(Key::Enter).key(Key::Escape);
@@ -603,6 +613,15 @@ TEST(Form1Lockdown, TurnedOffCommandsShowDisabledAndDoNothingByShortcutAccelerat
   EXPECT_EQ(h.app.active()->name(), "Form1");
   for (const char* other : {"Editbox", "Titlebox", "PassForm", "Format", "Chpform"})
     EXPECT_EQ(h.app.find(other), nullptr) << other;
+  // Each press is logged with what was asked: F4, the letters, the click (Enter found nothing to press).
+  const auto refused = [](const std::string& item, const std::string& turned_off) {
+    return "refused user=tester tty=/dev/pts/9 item=\"" + item + "\" lockdown=" + turned_off;
+  };
+  EXPECT_EQ(h.log.of(platform::LogFacility::User),
+            (std::vector<std::string>{refused("Shell to DOS", "shell"), refused("Add/Edit Entry", "editors"),
+                                      refused("Edit Title Box", "editors"), refused("Format Disk", "format"),
+                                      refused("Change Password", "password"), refused("Shell to DOS", "shell"),
+                                      refused("Add/Edit Entry", "editors")}));
   // What stays on is untouched: About and Exit.
   h.terminal.key(Key::Escape).alt('x').type("a");
   ASSERT_FALSE(h.resume());
@@ -626,7 +645,7 @@ TEST(Form1Log, ALaunchAndAShellAreLoggedWithTheEntrysTextsMadeVisible) {
   ASSERT_EQ(h.log.lines.size(), 2u);
   EXPECT_EQ(h.log.lines[0].second, "shell user=tester tty=/dev/pts/9");
   EXPECT_EQ(h.log.lines[1].second,
-            "launch user=tester tty=/dev/pts/9 menu=\"Office tools\" entry=\"Edit it\" "
-            "dir=\"C:\\\\MY DIR\" program=EDIT^[[2J.COM");
+            "launch-script user=tester tty=/dev/pts/9 menu=\"Office tools\" entry=\"Edit it\" "
+            "dir=\"C:\\\\MY DIR\" program=EDIT^[[2J.COM result=written");
   for (const auto& [facility, line] : h.log.lines) EXPECT_EQ(facility, platform::LogFacility::User) << line;
 }

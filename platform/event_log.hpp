@@ -21,7 +21,8 @@ struct LogField {
 
 // A value as a log line shows it: control characters as ^X (and ^?), bytes
 // above 127 as \xHH; in double quotes, with " and \ escaped by a backslash,
-// when it holds a blank or a quote, or is empty.
+// when it holds a blank, a quote or a backslash (\xHH too), or is empty, so
+// that a shell-like reader (Python's shlex) reads each value as one word.
 std::string log_value(std::string_view bytes);
 // One line: the event word, then key=value (or the word) for each field in order.
 std::string log_line(std::string_view event, const std::vector<LogField>& fields);
@@ -32,6 +33,7 @@ class EventLog {
 
   // Logs an event: its word, the session's fields (user=, tty=, from=), then its own.
   void log(LogFacility facility, std::string_view event, std::initializer_list<LogField> fields = {});
+  void log(LogFacility facility, std::string_view event, const std::vector<LogField>& fields);
 
  protected:
   explicit EventLog(std::vector<LogField> session) : session_(std::move(session)) {}

@@ -17,10 +17,12 @@ std::string log_value(std::string_view bytes) {
       shown += "^?";
     } else if (byte > 127) {
       shown += "\\x";
+      quoted = true;  // the backslash, read unquoted, would escape the x
       shown += hex[byte >> 4];
       shown += hex[byte & 15];
     } else {
-      if (c == ' ' || c == '"') quoted = true;
+      // Each of these would end or change the word for a shell-like reader.
+      if (c == ' ' || c == '"' || c == '\'' || c == '\\') quoted = true;
       shown += c;
     }
   }
@@ -47,6 +49,10 @@ std::string log_line(std::string_view event, const std::vector<LogField>& fields
 }
 
 void EventLog::log(LogFacility facility, std::string_view event, std::initializer_list<LogField> fields) {
+  log(facility, event, std::vector<LogField>(fields));
+}
+
+void EventLog::log(LogFacility facility, std::string_view event, const std::vector<LogField>& fields) {
   std::vector<LogField> all = session_;
   all.insert(all.end(), fields.begin(), fields.end());
   write(facility, log_line(event, all));

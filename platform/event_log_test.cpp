@@ -9,14 +9,17 @@
 
 namespace {
 
-TEST(LogValue, ShowsControlsAndHighBytesAndQuotesWhatHoldsABlankOrAQuote) {
+// Quoted wherever a shell-like reader (Python's shlex) would otherwise split
+// the value or take a backslash or a quote as its own.
+TEST(LogValue, ShowsControlsAndHighBytesAndQuotesWhatHoldsABlankAQuoteOrABackslash) {
   struct Case {
     std::string bytes;
     std::string shown;
   };
   const Case cases[] = {
       {"plain", "plain"},
-      {"C:\\DOS", "C:\\DOS"},  // a backslash alone needs no quotes
+      {"C:\\DOS", "\"C:\\\\DOS\""},
+      {"it's", "\"it's\""},
       {"two words", "\"two words\""},
       {"C:\\MY DIR", "\"C:\\\\MY DIR\""},
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
@@ -26,8 +29,8 @@ TEST(LogValue, ShowsControlsAndHighBytesAndQuotesWhatHoldsABlankOrAQuote) {
       {std::string("esc\x1b[2J", 7), "esc^[[2J"},
       {std::string("nul\0end", 7), "nul^@end"},
       {"del\x7f", "del^?"},
-      {"Caf\x82", "Caf\\x82"},
-      {"\xff\x80", "\\xFF\\x80"},
+      {"Caf\x82", "\"Caf\\\\x82\""},
+      {"\xff\x80", "\"\\\\xFF\\\\x80\""},
       {"line\r\nnext x", "\"line^M^Jnext x\""},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::log_value(c.bytes), c.shown) << c.shown;

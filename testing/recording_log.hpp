@@ -17,6 +17,14 @@ class RecordingLog final : public platform::EventLog {
   // The lines logged, in order, with their facility.
   std::vector<std::pair<platform::LogFacility, std::string>> lines;
 
+  // The lines logged to one facility, in order.
+  std::vector<std::string> of(platform::LogFacility facility) const {
+    std::vector<std::string> found;
+    for (const auto& [logged_to, line] : lines)
+      if (logged_to == facility) found.push_back(line);
+    return found;
+  }
+
  protected:
   void write(platform::LogFacility facility, const std::string& line) override { lines.emplace_back(facility, line); }
 };

@@ -227,6 +227,10 @@ void Application::dispatch_key(const Event& event) {
     if (item->on_click) item->on_click();
     return;
   }
+  if (MenuItem* item = bar.disabled_shortcut_item(event.key)) {
+    if (item->on_refused) item->on_refused();
+    return;
+  }
   if (event.key == Key::Tab || event.key == Key::BackTab) {
     form->tab(event.key == Key::Tab ? 1 : -1);
     return;
@@ -347,6 +351,8 @@ void Application::dispatch_while_too_small(const Event& event) {
   if (MenuItem* item = form->menu_bar().shortcut_item(event.key)) {
     form->menu_bar().close();
     if (item->on_click) item->on_click();
+  } else if (MenuItem* refused = form->menu_bar().disabled_shortcut_item(event.key)) {
+    if (refused->on_refused) refused->on_refused();
   }
 }
 

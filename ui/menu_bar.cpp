@@ -68,6 +68,15 @@ bool MenuBar::usable(std::size_t index) const {
   return item.visible() && item.enabled() && !item.is_separator();
 }
 
+bool MenuBar::refusable(std::size_t index) const {
+  const MenuItem& item = items_[index];
+  return item.visible() && !item.enabled() && !item.is_separator();
+}
+
+void MenuBar::refuse(std::size_t index) {
+  if (items_[index].on_refused) items_[index].on_refused();
+}
+
 std::vector<std::size_t> MenuBar::visible_titles() const {
   std::vector<std::size_t> titles;
   for (std::size_t i = 0; i < items_.size(); ++i)
@@ -140,6 +149,15 @@ MenuItem* MenuBar::shortcut_item(Key key) {
   return nullptr;
 }
 
+MenuItem* MenuBar::disabled_shortcut_item(Key key) {
+  if (key == Key::None || key == Key::Char) return nullptr;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].is_title() || items_[i].shortcut() != key || !refusable(i)) continue;
+    if (title_of(i).visible()) return &items_[i];
+  }
+  return nullptr;
+}
+
 void MenuBar::move_title(int step) {
   std::vector<std::size_t> titles;
   for (std::size_t i : visible_titles())
@@ -183,6 +201,12 @@ MenuItem* MenuBar::key(const Event& event) {
       for (std::size_t i : visible_items(static_cast<std::size_t>(open_)))
         if (usable(i) && items_[i].accelerator() != 0 && items_[i].accelerator() == lower(static_cast<char>(event.ch)))
           return &items_[i];
+      for (std::size_t i : visible_items(static_cast<std::size_t>(open_)))
+        if (refusable(i) && items_[i].accelerator() != 0 &&
+            items_[i].accelerator() == lower(static_cast<char>(event.ch))) {
+          refuse(i);
+          break;
+        }
       return nullptr;
     default: return nullptr;
   }
@@ -210,8 +234,10 @@ MenuItem* MenuBar::press(int x, int y, bool& inside) {
     if (box.contains(x, y)) {
       const auto rows = visible_items(static_cast<std::size_t>(open_));
       const int row = y - box.top - 1;
-      if (row >= 0 && row < static_cast<int>(rows.size()) && usable(rows[static_cast<std::size_t>(row)]))
-        return &items_[rows[static_cast<std::size_t>(row)]];
+      if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
+      const std::size_t at = rows[static_cast<std::size_t>(row)];
+      if (usable(at)) return &items_[at];
+      if (refusable(at)) refuse(at);
       return nullptr;
     }
   }

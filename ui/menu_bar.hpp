@@ -34,6 +34,9 @@ class MenuItem {
   void set_enabled(bool enabled);
 
   std::function<void()> on_click;
+  // Raised instead of on_click when the item is pressed while it is shown
+  // but disabled: its shortcut, its letter in the open drop-down, a click.
+  std::function<void()> on_refused;
 
  private:
   const MenuDesign& design_;
@@ -65,6 +68,9 @@ class MenuBar {
   bool open_first();
   // The item whose shortcut this is, when it and its title are visible and enabled.
   MenuItem* shortcut_item(Key key);
+  // The item whose shortcut this is, when it and its title are visible but
+  // the item is disabled: a press of it is refused.
+  MenuItem* disabled_shortcut_item(Key key);
 
   // Handles a key while a drop-down is open; returns the chosen item, if any.
   MenuItem* key(const Event& event);
@@ -92,6 +98,9 @@ class MenuBar {
   int title_x(std::size_t title) const;
   Rect drop_down_rect(std::size_t title) const;  // relative to the bar row
   bool usable(std::size_t index) const;
+  // Shown, but disabled: pressed, it raises on_refused.
+  bool refusable(std::size_t index) const;
+  void refuse(std::size_t index);
   void open(std::size_t title);
   void move_title(int step);
   void move_item(int step);

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/event_log.hpp"
+
 namespace password {
 
 namespace {
@@ -34,7 +36,8 @@ constexpr const char* guarded_forms[] = {"Editbox", "Titlebox"};
 
 class PassForm final : public ui::Form {
  public:
-  PassForm(ui::Application& app, StoredPassword& stored) : ui::Form(app, passform_design), stored_(stored) {
+  PassForm(ui::Application& app, platform::Services& services, StoredPassword& stored)
+      : ui::Form(app, passform_design), services_(services), stored_(stored) {
     text_box(C::Text1).on_key_press = [this](int& key) { Text1_KeyPress(key); };
     button(C::Command1).on_click = [this] { Command1_Click(); };
     button(C::Command2).on_click = [this] { Command2_Click(); };
@@ -60,7 +63,9 @@ class PassForm final : public ui::Form {
   void Command1_Click() {
     auto& field = text_box(C::Text1);
     const std::string typed = field.text();
-    if (stored_.check(typed)) {
+    const bool accepted = stored_.check(typed);
+    log_check(accepted);
+    if (accepted) {
       put_away();
       return;
     }
@@ -78,6 +83,12 @@ class PassForm final : public ui::Form {
     app().show(app().start_form());
   }
 
+  // Each check's result on authpriv, as a login's are; never the text typed.
+  void log_check(bool accepted) {
+    services_.log.log(platform::LogFacility::AuthPriv, "password-check",
+                      {{"result", accepted ? "accepted" : "failed"}});
+  }
+
   // Empties the field, leaves the focus in it for the next opening and hides the prompt.
   void put_away() {
     auto& field = text_box(C::Text1);
@@ -86,13 +97,15 @@ class PassForm final : public ui::Form {
     app().hide(name());
   }
 
+  platform::Services& services_;
   StoredPassword& stored_;
 };
 
 }  // namespace
 
-void add_passform(ui::Application& app, StoredPassword& stored) {
-  app.add_form(passform_design, [&stored](ui::Application& a) { return std::make_unique<PassForm>(a, stored); });
+void add_passform(ui::Application& app, platform::Services& services, StoredPassword& stored) {
+  app.add_form(passform_design,
+               [&services, &stored](ui::Application& a) { return std::make_unique<PassForm>(a, services, stored); });
 }
 
 }  // namespace password

@@ -130,6 +130,27 @@ TEST(PassFormCheck, TheRightPasswordInAnotherCaseLeavesTheUserInTheEditor) {
   }
 }
 
+TEST(PassFormCheck, EveryCheckLogsItsResultOnAuthprivButNeverTheTextTyped) {
+  for (Editor editor : both_editors) {
+    SCOPED_TRACE(testing_support::form_name(editor));
+    FormHarness h;
+    h.write_sample_files();
+    // A wrong one (its message dismissed), a right one, then Cancel at the next prompt.
+    choose_command(h.terminal, editor);
+    h.terminal.type("Guess99").key(Key::Enter).key(Key::Enter);
+    choose_command(h.terminal, editor);
+    h.terminal.type("secret").key(Key::Enter).key(Key::Escape);
+    choose_command(h.terminal, editor);
+    h.terminal.type("secret").key(Key::Escape);
+    ASSERT_FALSE(h.start());
+    const std::vector<std::pair<platform::LogFacility, std::string>> expected = {
+        {platform::LogFacility::AuthPriv, "password-check user=tester tty=/dev/pts/9 result=failed"},
+        {platform::LogFacility::AuthPriv, "password-check user=tester tty=/dev/pts/9 result=accepted"},
+    };
+    EXPECT_EQ(h.log.lines, expected);
+  }
+}
+
 TEST(PassFormCancel, EscapeAndCancelCloseTheEditorsAndUnloadThePrompt) {
   struct Case {
     const char* how;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # One version number: CMake's project version is the version of the Debian
-# package's latest changelog entry and the one each manual page names.
+# package's latest changelog entry and the one each manual page names. The
+# package build runs it too (debian/rules), so that no package says one
+# version while its programs say another.
 set -u
 version=${1:?usage: version_test.sh CMAKE-VERSION SOURCE-DIRECTORY}
 source_dir=${2:?usage: version_test.sh CMAKE-VERSION SOURCE-DIRECTORY}

@@ -3,7 +3,8 @@
 # ansible-playbook --connection=local against a scratch menu directory: the
 # first run sets everything up and reports changes, the second changes
 # nothing (menu.cfg and menuio.dat not even rewritten), and after a change
-# by hand to the menus and the password the third finds and undoes both. The
+# by hand to the menus and the password a run with --check reports both and
+# writes nothing, and the third run finds and undoes both. The
 # password shows in no output (at -vvv) and in no file in the clear. ZMENU_CFG names
 # the built zmenu-cfg; ansible-core is needed (make test installs it).
 set -u
@@ -27,19 +28,20 @@ mkdir -p "$HOME"
 password=pw$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
 export ZMENU_TEST_PASSWORD=$password
 
-# play NAME: one run, its output in $scratch/NAME.log; sets recap to its PLAY RECAP line.
+# play NAME [OPTION...]: one run, its output in $scratch/NAME.log; sets recap to its PLAY RECAP line.
 recap=""
 play() {
   local log=$scratch/$1.log
-  ansible-playbook -vvv -i localhost, --connection=local "$source_dir/examples/ansible/menu.yml" \
+  shift
+  ansible-playbook -vvv -i localhost, --connection=local "$@" "$source_dir/examples/ansible/menu.yml" \
     -e "zmenu_dir=$menu" -e "zmenu_cfg=$cfg" \
     -e 'zmenu_password={{ lookup("ansible.builtin.env", "ZMENU_TEST_PASSWORD") }}' >"$log" 2>&1
   local status=$?
   recap=$(grep -A1 '^PLAY RECAP' "$log" | tail -n 1 | tr -s ' ')
-  echo "$1: ${recap:-no recap} (status $status)"
+  echo "${log##*/}: ${recap:-no recap} (status $status)"
   if [ "$status" -ne 0 ]; then
     cat "$log"
-    fail "the $1 run failed"
+    fail "the ${log##*/} run failed"
   fi
 }
 changed() { sed -nE 's/.* changed=([0-9]+) .*/\1/p' <<<"$recap"; }
@@ -62,6 +64,11 @@ play second
 # By hand: a title line and the password.
 (cd "$menu" && "$cfg" set-title 1 'Changed by hand' && printf 'by-hand\n' | "$cfg" password) >/dev/null ||
   fail "the change by hand failed"
+by_hand=$(stamp)
+play check --check
+[ "$(changed)" = 2 ] || fail "the run with --check did not report the two changes by hand as changes to come"
+[ "$(stamp)" = "$by_hand" ] || fail "the run with --check wrote menu.cfg or menuio.dat"
+verifies by-hand || fail "the run with --check changed the password"
 play third
 [ "$(changed)" = 2 ] || fail "the third run did not report the two changes by hand as changed"
 cmp -s "$menu/menu.cfg" "$scratch/menu.cfg.first" || fail "the third run did not undo the change to menu.cfg"
