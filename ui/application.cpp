@@ -5,6 +5,7 @@
 
 #include "platform/error.hpp"
 #include "ui/palette.hpp"
+#include "ui/size_notice.hpp"
 
 namespace ui {
 
@@ -174,124 +175,6 @@ void Application::resize(int width, int height) {
   invalidate();
 }
 
-void Application::dispatch(const Event& event) {
-  // Input moves state that no setter sees (a list's scroll, an open menu).
-  invalidate();
-  // Ctrl-L, on any form and over a message box: everything again, on a cleared terminal.
-  if (event.kind == Event::Kind::Key && event.key == Key::Char && event.ch == ascii::ctrl_l) {
-    terminal_.repaint();
-    return;
-  }
-  switch (event.kind) {
-    case Event::Kind::Signal: throw SystemExit{128 + event.signal_number, event.signal_number};
-    case Event::Kind::Resize: resize(event.width, event.height); break;
-    case Event::Kind::Refused: beep(); break;
-    case Event::Kind::Click:
-    case Event::Kind::Key:
-      // While a message box is open only it takes keys and clicks.
-      if (too_small()) {
-        dispatch_while_too_small(event);
-      } else if (!messages_.empty()) {
-        if (messages_.back()->box.dismissed_by(event)) messages_.back()->dismissed = true;
-      } else if (event.kind == Event::Kind::Click) {
-        dispatch_click(event.x, event.y);
-      } else {
-        dispatch_key(event);
-      }
-      break;
-  }
-  for (const auto& [name, form] : loaded_) form->mend_focus();
-  note_input_form();
-}
-
-void Application::dispatch_key(const Event& event) {
-  Form* form = active();
-  if (form == nullptr) return;
-  MenuBar& bar = form->menu_bar();
-  if (bar.is_open()) {
-    if (MenuItem* chosen = bar.key(event)) {
-      bar.close();
-      if (chosen->on_click) chosen->on_click();
-    }
-    return;
-  }
-  if (event.alt) {
-    bar.open_by_accelerator(static_cast<char>(event.ch));
-    return;
-  }
-  if (event.key == Key::F10) {
-    bar.open_first();
-    return;
-  }
-  if (MenuItem* item = bar.shortcut_item(event.key)) {
-    if (item->on_click) item->on_click();
-    return;
-  }
-  if (event.key == Key::Tab || event.key == Key::BackTab) {
-    form->tab(event.key == Key::Tab ? 1 : -1);
-    return;
-  }
-  Control* control = form->focused();
-  if (control == nullptr) return;
-  int code = -1;
-  switch (event.key) {
-    case Key::Char: code = event.ch; break;
-    case Key::Enter: code = ascii::enter; break;
-    case Key::Escape: code = ascii::escape; break;
-    case Key::Backspace: code = ascii::backspace; break;
-    default: break;
-  }
-  if (code < 0) {
-    control->key(event);
-    return;
-  }
-  if (control->on_key_press) control->on_key_press(code);
-  // A handler that moved the focus or put the form away has taken the key.
-  if (code != 0 && form->focused() == control && form->visible()) control->character(code);
-}
-
-void Application::dispatch_click(int x, int y) {
-  Form* target = nullptr;
-  for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it)
-    if ((*it)->outer().contains(x, y)) {
-      target = *it;
-      break;
-    }
-  Form* current = active();
-  if (current != nullptr && current->menu_bar().is_open() && current != target) {
-    current->menu_bar().close();
-    return;
-  }
-  if (target == nullptr) return;
-  if (exclusive_ != nullptr && target != exclusive_) {
-    beep();
-    return;
-  }
-  if (target != z_order_.back()) {
-    std::erase(z_order_, target);
-    z_order_.push_back(target);
-  }
-  if (target->is_control_box(x, y)) {
-    unload(target->name());
-    return;
-  }
-  MenuBar& bar = target->menu_bar();
-  if (!bar.empty()) {
-    bool inside = false;
-    MenuItem* chosen = bar.press(x - target->origin_x(), y - target->menu_row(), inside);
-    if (chosen != nullptr) {
-      bar.close();
-      if (chosen->on_click) chosen->on_click();
-      return;
-    }
-    if (inside) return;
-  }
-  Control* control = target->control_at(x, y);
-  if (control == nullptr) return;
-  if (control->takes_focus()) target->set_focus(*control);
-  control->press(x - target->origin_x() - control->left(), y - target->origin_y() - control->top());
-}
-
 void Application::message_box(std::string_view text) {
   run_box(ModalMessage(text, screen_.width(), screen_.height()), nullptr, -1);
 }
@@ -322,33 +205,7 @@ bool Application::run_box(ModalMessage box, const std::function<bool()>& until, 
   }
 }
 
-Size Application::needed_size() const {
-  Size needed{0, 0};
-  for (const Form* form : z_order_) {
-    // A centred form is centred again on any screen; another keeps its place.
-    const int right = form->width() + (form->centred() ? 0 : std::max(0, form->left()));
-    const int bottom = form->height() + (form->centred() ? 0 : std::max(0, form->top()));
-    needed = {std::max(needed.width, right), std::max(needed.height, bottom)};
-  }
-  return needed;
-}
-
-bool Application::too_small() const {
-  const Size needed = needed_size();
-  return screen_.width() < needed.width || screen_.height() < needed.height;
-}
-
-void Application::dispatch_while_too_small(const Event& event) {
-  // Nothing the user cannot see is pressed or typed into; a shortcut (F3 to
-  // end) names what it does without the screen.
-  if (!messages_.empty() || event.kind != Event::Kind::Key || event.alt) return;
-  Form* form = active();
-  if (form == nullptr) return;
-  if (MenuItem* item = form->menu_bar().shortcut_item(event.key)) {
-    form->menu_bar().close();
-    if (item->on_click) item->on_click();
-  }
-}
+bool Application::too_small() const { return ui::too_small(screen_size(), needed_size(z_order_)); }
 
 void Application::render_notice() {
   // The notice changes only with the size, which draws everything again.
@@ -356,23 +213,11 @@ void Application::render_notice() {
     damage_ = {};
     return;
   }
-  const Size needed = needed_size();
-  const auto size_text = [](int width, int height) { return std::to_string(width) + "x" + std::to_string(height); };
-  const std::string there = size_text(screen_.width(), screen_.height());
-  const std::string need = size_text(needed.width, needed.height);
-  // The longest that fits: the screen may be a few cells wide.
-  std::string line;
-  for (std::string candidate :
-       {"The terminal is " + there + ", too small: zmenu needs " + need, there + ", needs " + need, "needs " + need}) {
-    line = std::move(candidate);
-    if (static_cast<int>(line.size()) <= screen_.width()) break;
-  }
+  const SizeNotice notice = size_notice(screen_size(), needed_size(z_order_));
   screen_.set_clip(screen_.bounds());
   screen_.clear(palette::desktop);
-  const int x = std::max(0, (screen_.width() - static_cast<int>(line.size())) / 2);
-  const int y = screen_.height() / 2;
-  screen_.text(x, y, line, palette::desktop);
-  notice_ = Cursor{x, y, false};
+  screen_.text(notice.x, notice.y, notice.line, palette::desktop);
+  notice_ = Cursor{notice.x, notice.y, false};
   terminal_.present_part(screen_, *notice_, screen_.bounds());
   damage_ = {};
 }

@@ -78,16 +78,16 @@ class Application final : public Host {
   // Runs the loop with a box open until it is dismissed or until() is true
   // (asked every poll_ms); true when until() ended it.
   bool run_box(ModalMessage box, const std::function<bool()>& until, int poll_ms);
+  // Input routing (input_routing.cpp): the event to what takes it.
   void dispatch(const Event& event);
   void dispatch_key(const Event& event);
   void dispatch_click(int x, int y);
+  void dispatch_while_too_small(const Event& event);
   void resize(int width, int height);
   void fire_due_timers();
-  // The size the shown forms need, and whether the screen is smaller: then
-  // one centred line says so in place of the forms, and only shortcuts act.
-  Size needed_size() const;
+  // Whether the screen is smaller than the shown forms need: then one
+  // centred line says so in place of the forms, and only shortcuts act.
   bool too_small() const;
-  void dispatch_while_too_small(const Event& event);
   void render_notice();
   void collect();
   Cursor cursor() const;
