@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ui/ncurses/curses.hpp"
-#include "ui/ncurses/mapping.hpp"
+#include "ui/ncurses/key_decoding.hpp"
 
 namespace ui::ncurses {
 
