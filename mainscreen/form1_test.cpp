@@ -13,6 +13,7 @@
 #include "platform/error.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
+#include "ui/cp850.hpp"
 #include "ui/palette.hpp"
 
 namespace {
@@ -28,6 +29,9 @@ ui::Form& form1(FormHarness& h) { return testing_support::form(h, mainscreen::fo
 ui::Control& control(FormHarness& h, C id) { return form1(h).control(id); }
 
 ui::ListBox& select_menu(FormHarness& h) { return form1(h).list_box(C::SelectMenu); }
+
+// A character as a terminal sends it, in code page 850.
+ui::Event eight_bit(char32_t u) { return ui::Event::character(*ui::cp850::from_unicode(u)); }
 
 std::vector<std::string> rows(FormHarness& h) {
   std::vector<std::string> out;
@@ -414,6 +418,11 @@ TEST(Form1Menu, EachItemOpensItsScreenAndTheEditorsUnloadTheMainScreen) {
       {"Format Disk", {ui::Event::alt_letter('d'), ui::Event::of(Key::Enter)}, "Format", nullptr, true},
       {"Change Password", {ui::Event::alt_letter('p'), ui::Event::of(Key::Enter)}, "Chpform", nullptr, true},
       {"About Menu Program", {ui::Event::alt_letter('x'), ui::Event::of(Key::Enter)}, "AboutBox", nullptr, true},
+      // Alt+e, Alt+d, Alt+p, Alt+X as a terminal that sets the eighth bit sends them.
+      {"8-bit Alt+e", {eight_bit(U'\u00E5'), ui::Event::character('a')}, "PassForm", "Editbox", false},
+      {"8-bit Alt+d", {eight_bit(U'\u00E4'), ui::Event::of(Key::Enter)}, "Format", nullptr, true},
+      {"8-bit Alt+p", {eight_bit(U'\u00F0'), ui::Event::of(Key::Enter)}, "Chpform", nullptr, true},
+      {"8-bit Alt+X", {eight_bit(U'\u00D8'), ui::Event::of(Key::Enter)}, "AboutBox", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

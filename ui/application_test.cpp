@@ -12,6 +12,7 @@
 #include "testing/golden.hpp"
 #include "testing/scripted_terminal.hpp"
 #include "testing/wiped.hpp"
+#include "ui/cp850.hpp"
 
 namespace {
 
@@ -302,6 +303,33 @@ TEST_F(Fixture, MenusOpenByAltAndF10AndChooseByKeysOrMouse) {
   EXPECT_EQ(log.lines.back(), "OpenItem_Click");
   terminal.alt('f').key(Key::Down).key(Key::Enter);
   EXPECT_EQ(testing_support::run_script(app), 7);
+}
+
+// A terminal that sets the eighth bit for Alt (xterm's default) sends Alt+f
+// as U+00E6 and, with Shift or Caps Lock, Alt+F as U+00C6.
+TEST_F(Fixture, EightBitAltLettersOpenMenusWhereNoTextFieldHasTheFocus) {
+  const auto eight_bit = [](char32_t u) { return Event::character(*ui::cp850::from_unicode(u)); };
+  terminal.push(eight_bit(U'\u00E6')).key(Key::Enter);  // Alt+f, Enter: Open
+  testing_support::run_script(app, "Sample");
+  EXPECT_EQ(log.lines.back(), "OpenItem_Click");
+  terminal.push(eight_bit(U'\u00C8')).key(Key::Enter);  // Alt+H, Enter: About
+  testing_support::run_script(app);
+  EXPECT_NE(terminal.frame().to_text().find("About this"), std::string::npos);
+  terminal.key(Key::Enter);
+  // In an open menu it moves to the title, as Alt+letter does.
+  terminal.key(Key::F10).push(eight_bit(U'\u00E8')).key(Key::Enter);
+  testing_support::run_script(app);
+  EXPECT_NE(terminal.frame().to_text().find("About this"), std::string::npos);
+  terminal.key(Key::Enter);
+  testing_support::run_script(app);
+
+  // In a text field the same characters are text, and no menu opens.
+  sample().set_focus(sample().text_box(C::Text1));
+  terminal.push(eight_bit(U'\u00E6')).push(eight_bit(U'\u00C8')).push(eight_bit(U'\u00F0'));
+  testing_support::run_script(app);
+  EXPECT_EQ(sample().text_box(C::Text1).text(), "\x91\xD4\xD0");  // æÈð in code page 850
+  EXPECT_FALSE(sample().menu_bar().is_open());
+  EXPECT_EQ(log.lines.back(), "Text1_Change \x91\xD4\xD0");
 }
 
 TEST_F(Fixture, TimersTickAtTheClockRateAlsoWhileAMessageBoxWaits) {

@@ -4,8 +4,33 @@
 #include <algorithm>
 
 #include "ui/application.hpp"
+#include "ui/cp850.hpp"
 
 namespace ui {
+
+namespace {
+
+// The Alt+letter a terminal that sets the eighth bit for Alt (xterm's
+// default) sends as this character, lower-cased, or 0: U+00E1 to U+00FA are
+// Alt+a to Alt+z, U+00C1 to U+00DA the same with Shift or Caps Lock.
+char eight_bit_alt_letter(std::uint8_t byte) {
+  const char32_t u = cp850::to_unicode(byte);
+  if (u >= 0xE1 && u <= 0xFA) return static_cast<char>(u - 0x80);
+  if (u >= 0xC1 && u <= 0xDA) return static_cast<char>(u - 0x80 + ('a' - 'A'));
+  return 0;
+}
+
+// The key as typed, or its Alt+letter where it cannot be text: no text field
+// has the focus, or a menu is open.
+Event as_typed(const Event& event, const Form& form) {
+  if (event.key != Key::Char || event.alt) return event;
+  const Control* focused = form.focused();
+  if (!form.menu_bar().is_open() && focused != nullptr && focused->kind() == Kind::TextBox) return event;
+  if (const char letter = eight_bit_alt_letter(event.ch)) return Event::alt_letter(letter);
+  return event;
+}
+
+}  // namespace
 
 void Application::dispatch(const Event& event) {
   // Input moves state that no setter sees (a list's scroll, an open menu).
@@ -37,9 +62,10 @@ void Application::dispatch(const Event& event) {
   note_input_form();
 }
 
-void Application::dispatch_key(const Event& event) {
+void Application::dispatch_key(const Event& typed) {
   Form* form = active();
   if (form == nullptr) return;
+  const Event event = as_typed(typed, *form);
   MenuBar& bar = form->menu_bar();
   if (bar.is_open()) {
     if (MenuItem* chosen = bar.key(event)) {
