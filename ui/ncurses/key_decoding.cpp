@@ -1,5 +1,6 @@
 #include "ui/ncurses/key_decoding.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -61,7 +62,7 @@ std::optional<Event> decode_one(const Input& input) {
     case Input::Kind::Key:
       if (const auto key = named_key(input.code)) return Event::of(*key);
       return std::nullopt;
-    case Input::Kind::Click: return Event::click(input.x, input.y);
+    case Input::Kind::Click: return Event::click(input.x, input.y);  // once here; decode() repeats it
     case Input::Kind::Resize: return Event::resize(input.x, input.y);
   }
   return std::nullopt;
@@ -90,9 +91,19 @@ std::vector<Event> decode(std::span<const Input> batch) {
         continue;
       }
     }
-    if (const auto event = decode_one(input)) events.push_back(*event);
+    if (const auto event = decode_one(input)) {
+      const int times = input.kind == Input::Kind::Click ? std::max(1, input.code) : 1;
+      events.insert(events.end(), static_cast<std::size_t>(times), *event);
+    }
   }
   return events;
+}
+
+int button1_clicks(unsigned long state) {
+  if ((state & BUTTON1_TRIPLE_CLICKED) != 0) return 3;
+  if ((state & BUTTON1_DOUBLE_CLICKED) != 0) return 2;
+  if ((state & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0) return 1;
+  return 0;
 }
 
 std::string describe(const Event& event) {

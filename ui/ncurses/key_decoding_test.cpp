@@ -47,7 +47,7 @@ TEST(Decode, KeysAndCharacters) {
       // Typed characters become code page 850 bytes, or are refused.
       {{ch(0xE9), ch(0xC7), ch(0x2591)}, "Char 130 | Char 128 | Char 176"},
       {{ch(0x20AC), ch(0x4E2D), ch(0x85)}, "Refused | Refused | Refused"},
-      {{{.kind = Kind::Click, .x = 4, .y = 7}}, "Click 4,7"},
+      {{{.kind = Kind::Click, .code = 1, .x = 4, .y = 7}}, "Click 4,7"},
       {{{.kind = Kind::Resize, .x = 100, .y = 30}}, "Resize 100x30"},
   };
   for (const auto& c : cases) EXPECT_EQ(decoded(c.batch), c.events) << c.events;
@@ -73,6 +73,21 @@ TEST(Decode, EscapeThenAKeyInTheSameBatchIsAlt) {
       {{ch(27), ch(0xE9)}, "Escape | Char 130"},
   };
   for (const auto& c : cases) EXPECT_EQ(decoded(c.batch), c.events) << c.events;
+}
+
+// Curses folds presses in one read into a double or triple click.
+TEST(Decode, ADoubleOrTripleClickIsThatManyClicks) {
+  struct Case {
+    mmask_t state;
+    int clicks;
+  };
+  const Case cases[] = {
+      {BUTTON1_PRESSED, 1},  {BUTTON1_CLICKED, 1}, {BUTTON1_DOUBLE_CLICKED, 2}, {BUTTON1_TRIPLE_CLICKED, 3},
+      {BUTTON1_RELEASED, 0}, {BUTTON3_PRESSED, 0}, {BUTTON2_DOUBLE_CLICKED, 0}, {BUTTON4_PRESSED, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(button1_clicks(c.state), c.clicks) << c.state;
+  EXPECT_EQ(decoded({{.kind = Kind::Click, .code = 2, .x = 4, .y = 7}, ch('a')}), "Click 4,7 | Click 4,7 | Char 97");
+  EXPECT_EQ(decoded({{.kind = Kind::Click, .code = 3, .x = 1, .y = 2}}), "Click 1,2 | Click 1,2 | Click 1,2");
 }
 
 TEST(Decode, TenThousandKeysKeepTheirOrder) {
