@@ -23,6 +23,11 @@ class DepthGuard {
   int& depth_;
 };
 
+bool is_input(const Event& event) {
+  return event.kind == Event::Kind::Key || event.kind == Event::Kind::Click || event.kind == Event::Kind::Resize ||
+         event.kind == Event::Kind::Refused;
+}
+
 }  // namespace
 
 Application::Application(Terminal& terminal, platform::Clock& clock)
@@ -138,10 +143,10 @@ int Application::loop() {
 void Application::step(int max_wait_ms) {
   // Timers that change nothing (a clock between two seconds) cost no drawing.
   if (!damage_.empty() && !terminal_.pending()) render();
-  int timeout = timers_.timeout_ms(static_cast<double>(clock_.monotonic_ms()));
+  int timeout = timers_on_input_only_ ? -1 : timers_.timeout_ms(static_cast<double>(clock_.monotonic_ms()));
   if (max_wait_ms >= 0) timeout = timeout < 0 ? max_wait_ms : std::min(timeout, max_wait_ms);
   const std::optional<Event> event = terminal_.wait_event(timeout);
-  fire_due_timers();
+  if (!timers_on_input_only_ || (event && is_input(*event))) fire_due_timers();
   if (event) dispatch(*event);
 }
 

@@ -52,6 +52,11 @@ class Application final : public Host {
   Size screen_size() const override { return {screen_.width(), screen_.height()}; }
   platform::Clock& clock() const noexcept { return clock_; }
 
+  // With on, timers never run by themselves: those due run when input comes
+  // (a key, a click, a resize), before its frame is drawn, so that nothing is
+  // written while the user does nothing.
+  void set_timers_on_input_only(bool on) noexcept { timers_on_input_only_ = on; }
+
   // Shows the start form and runs the loop; returns the exit status.
   int run(std::string_view start_form);
   // The form run() started with; "" before run().
@@ -115,8 +120,9 @@ class Application final : public Host {
   };
   std::vector<OpenMessage*> messages_;  // open message boxes, innermost last
   int depth_ = 0;                       // nesting of event loops
-  Rect damage_;                         // the part of the screen that may have changed since the last render
-  std::optional<Cursor> notice_;        // where the too-small notice is, while it is shown
+  bool timers_on_input_only_ = false;
+  Rect damage_;                   // the part of the screen that may have changed since the last render
+  std::optional<Cursor> notice_;  // where the too-small notice is, while it is shown
 };
 
 }  // namespace ui

@@ -364,6 +364,32 @@ TEST_F(Fixture, IdleTicksThatChangeNothingDrawNothing) {
   EXPECT_NE(terminal.frame().to_text().find("tick 3"), std::string::npos);
 }
 
+// A still screen (screen readers, slow lines): timers run only with what the user does.
+TEST_F(Fixture, TimersOnInputOnlyTickWithAKeyAndNeverByThemselves) {
+  app.set_timers_on_input_only(true);
+  testing_support::run_script(app, "Sample");
+  sample().timer(C::Timer1).on_timer = [&] {
+    ++log.ticks;
+    sample().label(C::Label1).set_caption("tick " + std::to_string(log.ticks));
+  };
+  const int before = terminal.presents();
+  terminal.wait(3000);
+  testing_support::run_script(app);
+  EXPECT_EQ(log.ticks, 0);
+  EXPECT_EQ(terminal.presents(), before);
+  EXPECT_TRUE(terminal.wake_ups().empty());  // nothing woke the loop
+  // A key runs what fell due once, and its frame shows it.
+  terminal.key(Key::Down);
+  testing_support::run_script(app);
+  EXPECT_EQ(log.ticks, 1);
+  EXPECT_NE(terminal.frame().to_text().find("tick 1"), std::string::npos);
+  EXPECT_EQ(log.lines.back(), "List1_Click 0");
+  // A key before the next tick is due runs nothing more.
+  terminal.key(Key::Down);
+  testing_support::run_script(app);
+  EXPECT_EQ(log.ticks, 1);
+}
+
 TEST_F(Fixture, AChangedCaptionDrawsOnlyItsLabelAndWhatIsOverIt) {
   testing_support::run_script(app, "Sample");
   app.show("Other");  // centred, it covers the right end of Label1's left half
