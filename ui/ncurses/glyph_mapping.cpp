@@ -41,9 +41,11 @@ char32_t stand_in(char32_t u) {
   }
   if (u >= 0x2500 && u <= 0x257F) return '+';
   if (u >= 0x2580 && u <= 0x259F) return '#';
-  // Accented letters and signs of the Latin-1 range read as their plain letter.
+  // Accented letters and signs of the Latin-1 range read as their plain letter;
+  // the fractions get the mark of a character that cannot be shown, since a
+  // digit of theirs would read as another number.
   static constexpr std::string_view latin1 =
-      " !cL*Y|S\"ca<--r-o+23'uP.,1o>424?AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
+      " !cL*Y|S\"ca<--r-o+23'uP.,1o>????AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
   if (u >= 0xA0 && u <= 0xFF) return static_cast<unsigned char>(latin1[u - 0xA0]);
   if (u == 0x0131) return 'i';
   if (u == 0x0192) return 'f';
