@@ -441,6 +441,27 @@ TEST(Form1Menu, EachItemOpensItsScreenAndTheEditorsUnloadTheMainScreen) {
   }
 }
 
+// A screen reader that speaks new output hears the prompt as one block: the
+// editor beneath goes out first, whole, in an update of its own.
+TEST(Form1Menu, TheEditorGoesOutBeforeThePasswordPromptOverIt) {
+  for (const auto& [item, editor] : {std::pair{'a', "Editor"}, std::pair{'e', "Titlebox Editor"}}) {
+    SCOPED_TRACE(editor);
+    FormHarness h;
+    h.write_sample_files();
+    ASSERT_FALSE(h.start());
+    h.terminal.record_frames();
+    h.terminal.alt('e').type(std::string(1, item));
+    ASSERT_FALSE(h.resume());
+    const auto& frames = h.terminal.recorded_frames();
+    ASSERT_GE(frames.size(), 2U);
+    const std::string& beneath = frames[frames.size() - 2];
+    EXPECT_NE(beneath.find(editor), std::string::npos) << beneath;
+    EXPECT_EQ(beneath.find("Enter Password"), std::string::npos) << beneath;
+    EXPECT_EQ(beneath.find("M A I N"), std::string::npos) << beneath;
+    EXPECT_NE(frames.back().find("Enter Password"), std::string::npos) << frames.back();
+  }
+}
+
 TEST(Form1Menu, F3ExitsWithStatusZeroAndTouchesNoFile) {
   FormHarness h;
   h.write_sample_files();

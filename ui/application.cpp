@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/error.hpp"
 #include "ui/palette.hpp"
@@ -72,6 +73,7 @@ void Application::show(std::string_view name) {
 void Application::show_exclusive(std::string_view name) {
   show(name);
   exclusive_ = find(name);
+  opening_ = exclusive_;
 }
 
 void Application::hide(std::string_view name) {
@@ -93,6 +95,7 @@ void Application::unload(std::string_view name) {
   form->set_visible(false);
   std::erase(z_order_, form);
   if (exclusive_ == form) exclusive_ = nullptr;
+  if (opening_ == form) opening_ = nullptr;
   if (input_form_ == form) input_form_ = nullptr;
   unloaded_.push_back(std::move(found->second));
   loaded_.erase(found);
@@ -190,6 +193,8 @@ bool Application::wait_until(std::string_view text, const std::function<bool()>&
 }
 
 bool Application::run_box(ModalMessage box, const std::function<bool()>& until, int poll_ms) {
+  // In an update of its own, after the changes of the forms beneath.
+  if (!damage_.empty()) render();
   OpenMessage message{std::move(box)};
   messages_.push_back(&message);
   DepthGuard depth(depth_);
@@ -227,11 +232,27 @@ void Application::render_notice() {
   damage_ = {};
 }
 
-Cursor Application::cursor() const {
+Cursor Application::cursor(const Form* left_out) const {
   if (!messages_.empty()) return messages_.back()->box.cursor();
   const Form* form = active();
+  if (form != nullptr && form == left_out) {
+    const auto beneath = std::find_if(z_order_.rbegin(), z_order_.rend(), [&](const Form* f) { return f != left_out; });
+    form = beneath == z_order_.rend() ? nullptr : *beneath;
+  }
   if (form == nullptr || !form->visible()) return {};
   return form->cursor();
+}
+
+void Application::draw(Rect area, const Form* left_out) {
+  screen_.set_clip(area);
+  screen_.clear(palette::desktop);
+  // A form beside the part drawn again has nothing there, unless its open menu does.
+  for (const Form* form : z_order_)
+    if (form != left_out && (!form->outer().intersection(area).empty() || form->menu_bar().is_open()))
+      form->draw(screen_);
+  for (const OpenMessage* message : messages_) message->box.draw(screen_);
+  screen_.set_clip(screen_.bounds());
+  terminal_.present_part(screen_, cursor(left_out), area);
 }
 
 void Application::render() {
@@ -242,15 +263,13 @@ void Application::render() {
   // Back from the notice, nothing on the screen is the forms'.
   if (notice_) damage_ = screen_.bounds();
   notice_.reset();
-  const Rect area = damage_;
-  screen_.set_clip(area);
-  screen_.clear(palette::desktop);
-  // A form beside the part drawn again has nothing there, unless its open menu does.
-  for (const Form* form : z_order_)
-    if (!form->outer().intersection(area).empty() || form->menu_bar().is_open()) form->draw(screen_);
-  for (const OpenMessage* message : messages_) message->box.draw(screen_);
-  screen_.set_clip(screen_.bounds());
-  terminal_.present_part(screen_, cursor(), area);
+  // A prompt shown over the forms goes out in an update of its own, after
+  // their changes: a screen reader that speaks new output hears it whole.
+  if (const Form* prompt = std::exchange(opening_, nullptr); prompt != nullptr && prompt->visible()) {
+    draw(damage_, prompt);
+    damage_ = damage_.united(prompt->outer().intersection(screen_.bounds()));
+  }
+  draw(damage_, nullptr);
   damage_ = {};
 }
 

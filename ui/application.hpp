@@ -95,7 +95,12 @@ class Application final : public Host {
   bool too_small() const;
   void render_notice();
   void collect();
-  Cursor cursor() const;
+  // Where the cursor rests: on the focus of the form that takes input, or of
+  // the one beneath when that form is left out.
+  Cursor cursor(const Form* left_out = nullptr) const;
+  // Draws the visible forms but the one left out, and the message boxes, into
+  // the area, and presents it.
+  void draw(Rect area, const Form* left_out);
   // Wipes the password fields of a form that has stopped taking input.
   void note_input_form();
 
@@ -111,6 +116,7 @@ class Application final : public Host {
   std::map<std::string, std::unique_ptr<Form>, std::less<>> loaded_;
   std::vector<Form*> z_order_;  // visible forms, bottom first
   Form* exclusive_ = nullptr;
+  const Form* opening_ = nullptr;                // shown exclusively since the last render
   Form* input_form_ = nullptr;                   // the form that took input when last looked
   std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed between events
   TimerQueue timers_;

@@ -421,6 +421,69 @@ TEST_F(Fixture, AMessageBoxIsShownEvenWhenTypedAheadKeysDismissIt) {
   EXPECT_EQ(frames.back().find("About this"), std::string::npos);
 }
 
+// The frame's cells, row by row, each the UTF-8 bytes of its glyph.
+std::vector<std::vector<std::string>> cells(const std::string& frame) {
+  std::vector<std::vector<std::string>> rows(1);
+  for (const char c : frame) {
+    if (c == '\n') {
+      rows.emplace_back();
+    } else if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) {
+      rows.back().back() += c;
+    } else {
+      rows.back().emplace_back(1, c);
+    }
+  }
+  return rows;
+}
+
+// True when the two frames differ only in cells inside area.
+bool differ_only_inside(const std::string& before, const std::string& after, ui::Rect area) {
+  const auto a = cells(before);
+  const auto b = cells(after);
+  if (a.size() != b.size()) return false;
+  for (std::size_t y = 0; y < a.size(); ++y) {
+    if (a[y].size() != b[y].size()) return false;
+    for (std::size_t x = 0; x < a[y].size(); ++x)
+      if (a[y][x] != b[y][x] && !area.contains(static_cast<int>(x), static_cast<int>(y))) return false;
+  }
+  return true;
+}
+
+// A screen reader that speaks new output hears a box that opens over a form
+// as one block: the form's own changes go out first, in their own update.
+TEST_F(Fixture, APromptOrAMessageBoxGoesOutAfterTheFormsChangesInAnUpdateOfItsOwn) {
+  testing_support::run_script(app, "Sample");
+  terminal.record_frames();
+  sample().button(C::Button1).on_click = [this] {
+    sample().label(C::Label1).set_caption("Changed");
+    app.show_exclusive("Other");
+  };
+  terminal.key(Key::Tab).type(" ");
+  testing_support::run_script(app);
+  const auto& frames = terminal.recorded_frames();
+  ASSERT_GE(frames.size(), 2U);
+  const std::string& beneath = frames[frames.size() - 2];
+  const std::string& prompt = frames.back();
+  EXPECT_NE(beneath.find("Changed"), std::string::npos) << beneath;
+  EXPECT_EQ(beneath.find("Other"), std::string::npos) << beneath;
+  EXPECT_NE(prompt.find("Other"), std::string::npos) << prompt;
+  EXPECT_TRUE(differ_only_inside(beneath, prompt, app.find("Other")->outer())) << beneath << prompt;
+  // Each update leaves the cursor on what has the focus then: the list, then the field.
+  app.hide("Other");
+  sample().set_focus(sample().list_box(C::List1));
+
+  sample().button(C::Button1).on_click = [this] {
+    sample().label(C::Label1).set_caption("Again");
+    app.message_box("Boxed");
+  };
+  terminal.key(Key::Tab).type(" ");
+  testing_support::run_script(app);
+  const std::size_t boxed = frames.size() - 1;
+  ASSERT_NE(frames[boxed].find("Boxed"), std::string::npos);
+  EXPECT_NE(frames[boxed - 1].find("Again"), std::string::npos) << frames[boxed - 1];
+  EXPECT_EQ(frames[boxed - 1].find("Boxed"), std::string::npos) << frames[boxed - 1];
+}
+
 TEST_F(Fixture, WhileAMessageBoxWaitsOnlyItTakesInputItFollowsAResizeAndASignalEnds) {
   testing_support::run_script(app, "Sample");
   log.lines.clear();
