@@ -10,7 +10,7 @@ namespace app {
 #endif
 
 const char* const usage_text =
-    "usage: zmenu [--disable=LIST]... [--launch-script=FILE] | --help | --version\n"
+    "usage: zmenu [--disable=LIST]... [--launch-script=FILE] [--still-clock] | --help | --version\n"
     "\n"
     "A full-screen menu shell. zmenu reads menu.cfg (the title box and ten menus\n"
     "of ten entries) and menuio.dat (the password that guards the editors) from\n"
@@ -23,6 +23,8 @@ const char* const usage_text =
     "                  (Format Disk), all. They are shown disabled.\n"
     "  --launch-script=FILE  write the launch script to FILE, not to mrun.bat in\n"
     "                  the current directory (the outer loop's private one).\n"
+    "  --still-clock   draw the time only with the screens that keys and clicks\n"
+    "                  bring, never by itself: for screen readers and slow lines.\n"
     "\n"
     "Keys: Up, Down, Home, End move; Enter opens a menu or runs an entry; Esc goes\n"
     "back; Tab moves between controls; Space presses a button; F10 or Alt+letter\n"
@@ -34,6 +36,7 @@ namespace {
 
 constexpr std::string_view disable_option = "--disable";
 constexpr std::string_view launch_script_option = "--launch-script=";
+constexpr std::string_view still_clock_option = "--still-clock";
 
 Arguments refuse(std::string error) {
   Arguments refused;
@@ -63,6 +66,10 @@ Arguments parse_arguments(std::span<const std::string_view> arguments) {
       if (argument.size() == launch_script_option.size())
         return refuse("--launch-script needs its file: --launch-script=FILE");
       parsed.launch_script = std::string(argument.substr(launch_script_option.size()));
+      continue;
+    }
+    if (argument == still_clock_option) {
+      parsed.still_clock = true;
       continue;
     }
     return refuse("unexpected argument '" + std::string(argument) + "'");

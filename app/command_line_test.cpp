@@ -66,6 +66,15 @@ TEST(CommandLine, TheLaunchScriptIsMrunBatUnlessTheLoopNamesAnother) {
   EXPECT_EQ(parsed.lockdown, (Lockdown{.shell = true}));
 }
 
+TEST(CommandLine, TheStillClockIsAskedForByItsOption) {
+  EXPECT_FALSE(parse({}).still_clock);
+  const app::Arguments parsed = parse({"--still-clock", "--disable=format"});
+  EXPECT_EQ(parsed.action, Action::Run) << parsed.error;
+  EXPECT_TRUE(parsed.still_clock);
+  EXPECT_EQ(parsed.lockdown, (Lockdown{.format = true}));
+  EXPECT_EQ(parse({"--still-clock=yes"}).action, Action::Refuse);
+}
+
 TEST(CommandLine, HelpAndVersionAlone) {
   EXPECT_EQ(parse({"--help"}).action, Action::Help);
   EXPECT_EQ(parse({"-h"}).action, Action::Help);

@@ -81,6 +81,7 @@ int run(ui::SystemTerminal& terminal, const app::Arguments& arguments, platform:
   password::StoredPassword stored;
   ui::Application application(terminal, clock);
   app::add_all_forms(application, services, stored, arguments.lockdown, arguments.launch_script);
+  application.set_timers_on_input_only(arguments.still_clock);
   return application.run(mainscreen::form1_name);
 }
 

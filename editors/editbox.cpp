@@ -92,10 +92,11 @@ class Editbox final : public ui::Form {
     if (key == ui::ascii::escape) {
       Command7_Click();
     } else if (key == ui::ascii::enter) {
-      // The field stage's list holds only a blank row: Enter there keeps the typed edits.
+      // In the field stage too: its one blank row chooses entry 1 again,
+      // which loads the fields afresh and drops what was typed.
       if (stage_ == Stage::Menu) {
         Command5_Click();
-      } else if (stage_ == Stage::Entry) {
+      } else {
         Command6_Click();
       }
     }

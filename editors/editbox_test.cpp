@@ -106,23 +106,42 @@ TEST(EditboxStages, MenuThenEntryThenFieldsWithLabelsFollowingTheList) {
   EXPECT_EQ(text1.sel_length(), 6);
 }
 
-TEST(EditboxStages, EnterInTheListOfTheFieldStageKeepsTheTypedEdits) {
+// The field stage's list holds one blank row: Enter there chooses its row 0,
+// so the fields are loaded again with the menu's stored name and entry 1,
+// and what was typed is dropped.
+TEST(EditboxStages, EnterInTheListOfTheFieldStageChoosesEntryOneAgain) {
   FormHarness h;
   h.write_sample_files();
+  const std::string original = h.dir.read(config::file_name);
   ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, Editor::Entry));
-  const auto before = testing_support::inode(h.dir.path() / config::file_name);
-  h.terminal.key(Key::Enter).key(Key::Enter).type("edited").key(Key::Enter).type("also");
-  h.terminal.click(50, 9).key(Key::Enter).key(Key::Enter);  // the list's blank row
+  down(h.terminal, 1);
+  h.terminal.key(Key::Enter);
+  down(h.terminal, 2);
+  h.terminal.key(Key::Enter).type("edited").key(Key::Enter).type("also");
+  h.terminal.click(50, 9).key(Key::Enter);  // the list's blank row
   ASSERT_FALSE(h.resume());
-  EXPECT_EQ(editbox(h).focused(), &select_menu(h));
   EXPECT_EQ(shown_stage(h), "field");
-  EXPECT_EQ(text(h, C::Text1), "edited");
-  EXPECT_EQ(text(h, C::Text2), "also");
+  EXPECT_EQ(text(h, C::Text1), "Menu 2");
+  EXPECT_EQ(text(h, C::Text2), "Entry 2.1");
+  EXPECT_EQ(text(h, C::Text3), "C:\\M2\\E1");
+  EXPECT_EQ(text(h, C::Text4), "PROG2_1.EXE");
+  EXPECT_EQ(testing_support::rows(select_menu(h)), std::vector<std::string>{" "});
+  auto& text1 = editbox(h).text_box(C::Text1);
+  EXPECT_EQ(editbox(h).focused(), &text1);
+  EXPECT_EQ(text1.sel_length(), 6);
 
-  h.terminal.key(Key::Escape);
+  // A save now writes entry 1, and entry 3 stays as it was.
+  h.terminal.key(Key::Enter).key(Key::Enter).key(Key::Enter).type("NEW.EXE").key(Key::Enter);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(h.app.find("Editbox"), nullptr);
-  EXPECT_EQ(testing_support::inode(h.dir.path() / config::file_name), before);
+  const auto before = testing_support::lines(original);
+  const auto after = testing_support::lines(h.dir.read(config::file_name));
+  ASSERT_EQ(after.size(), 315U);
+  for (int line = 1; line <= 315; ++line) {
+    const std::string expected =
+        line == program_line(2, 1) ? "\"NEW.EXE\"" : before[static_cast<std::size_t>(line - 1)];
+    EXPECT_EQ(after[static_cast<std::size_t>(line - 1)], expected) << "line " << line;
+  }
 }
 
 TEST(EditboxStages, AMenuWithAnEmptyNameStillGoesOnToItsEntries) {

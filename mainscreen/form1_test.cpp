@@ -13,6 +13,7 @@
 #include "platform/error.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
+#include "ui/cp850.hpp"
 #include "ui/palette.hpp"
 
 namespace {
@@ -28,6 +29,9 @@ ui::Form& form1(FormHarness& h) { return testing_support::form(h, mainscreen::fo
 ui::Control& control(FormHarness& h, C id) { return form1(h).control(id); }
 
 ui::ListBox& select_menu(FormHarness& h) { return form1(h).list_box(C::SelectMenu); }
+
+// A character as a terminal sends it, in code page 850.
+ui::Event eight_bit(char32_t u) { return ui::Event::character(*ui::cp850::from_unicode(u)); }
 
 std::vector<std::string> rows(FormHarness& h) {
   std::vector<std::string> out;
@@ -418,6 +422,11 @@ TEST(Form1Menu, EachItemOpensItsScreenAndTheEditorsUnloadTheMainScreen) {
       {"Format Disk", {ui::Event::alt_letter('d'), ui::Event::of(Key::Enter)}, "Format", nullptr, true},
       {"Change Password", {ui::Event::alt_letter('p'), ui::Event::of(Key::Enter)}, "Chpform", nullptr, true},
       {"About Menu Program", {ui::Event::alt_letter('x'), ui::Event::of(Key::Enter)}, "AboutBox", nullptr, true},
+      // Alt+e, Alt+d, Alt+p, Alt+X as a terminal that sets the eighth bit sends them.
+      {"8-bit Alt+e", {eight_bit(U'\u00E5'), ui::Event::character('a')}, "PassForm", "Editbox", false},
+      {"8-bit Alt+d", {eight_bit(U'\u00E4'), ui::Event::of(Key::Enter)}, "Format", nullptr, true},
+      {"8-bit Alt+p", {eight_bit(U'\u00F0'), ui::Event::of(Key::Enter)}, "Chpform", nullptr, true},
+      {"8-bit Alt+X", {eight_bit(U'\u00D8'), ui::Event::of(Key::Enter)}, "AboutBox", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -433,6 +442,27 @@ TEST(Form1Menu, EachItemOpensItsScreenAndTheEditorsUnloadTheMainScreen) {
     }
     EXPECT_EQ(h.app.find("Form1") != nullptr, c.form1_stays);
     EXPECT_FALSE(h.dir.exists("mrun.bat"));
+  }
+}
+
+// A screen reader that speaks new output hears the prompt as one block: the
+// editor beneath goes out first, whole, in an update of its own.
+TEST(Form1Menu, TheEditorGoesOutBeforeThePasswordPromptOverIt) {
+  for (const auto& [item, editor] : {std::pair{'a', "Editor"}, std::pair{'e', "Titlebox Editor"}}) {
+    SCOPED_TRACE(editor);
+    FormHarness h;
+    h.write_sample_files();
+    ASSERT_FALSE(h.start());
+    h.terminal.record_frames();
+    h.terminal.alt('e').type(std::string(1, item));
+    ASSERT_FALSE(h.resume());
+    const auto& frames = h.terminal.recorded_frames();
+    ASSERT_GE(frames.size(), 2U);
+    const std::string& beneath = frames[frames.size() - 2];
+    EXPECT_NE(beneath.find(editor), std::string::npos) << beneath;
+    EXPECT_EQ(beneath.find("Enter Password"), std::string::npos) << beneath;
+    EXPECT_EQ(beneath.find("M A I N"), std::string::npos) << beneath;
+    EXPECT_NE(frames.back().find("Enter Password"), std::string::npos) << frames.back();
   }
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/error.hpp"
 #include "ui/palette.hpp"
+#include "ui/size_notice.hpp"
 
 namespace ui {
 
@@ -21,6 +23,11 @@ class DepthGuard {
  private:
   int& depth_;
 };
+
+bool is_input(const Event& event) {
+  return event.kind == Event::Kind::Key || event.kind == Event::Kind::Click || event.kind == Event::Kind::Resize ||
+         event.kind == Event::Kind::Refused;
+}
 
 }  // namespace
 
@@ -66,6 +73,7 @@ void Application::show(std::string_view name) {
 void Application::show_exclusive(std::string_view name) {
   show(name);
   exclusive_ = find(name);
+  opening_ = exclusive_;
 }
 
 void Application::hide(std::string_view name) {
@@ -87,6 +95,7 @@ void Application::unload(std::string_view name) {
   form->set_visible(false);
   std::erase(z_order_, form);
   if (exclusive_ == form) exclusive_ = nullptr;
+  if (opening_ == form) opening_ = nullptr;
   if (input_form_ == form) input_form_ = nullptr;
   unloaded_.push_back(std::move(found->second));
   loaded_.erase(found);
@@ -137,10 +146,10 @@ int Application::loop() {
 void Application::step(int max_wait_ms) {
   // Timers that change nothing (a clock between two seconds) cost no drawing.
   if (!damage_.empty() && !terminal_.pending()) render();
-  int timeout = timers_.timeout_ms(static_cast<double>(clock_.monotonic_ms()));
+  int timeout = timers_on_input_only_ ? -1 : timers_.timeout_ms(static_cast<double>(clock_.monotonic_ms()));
   if (max_wait_ms >= 0) timeout = timeout < 0 ? max_wait_ms : std::min(timeout, max_wait_ms);
   const std::optional<Event> event = terminal_.wait_event(timeout);
-  fire_due_timers();
+  if (!timers_on_input_only_ || (event && is_input(*event))) fire_due_timers();
   if (event) dispatch(*event);
 }
 
@@ -174,128 +183,6 @@ void Application::resize(int width, int height) {
   invalidate();
 }
 
-void Application::dispatch(const Event& event) {
-  // Input moves state that no setter sees (a list's scroll, an open menu).
-  invalidate();
-  // Ctrl-L, on any form and over a message box: everything again, on a cleared terminal.
-  if (event.kind == Event::Kind::Key && event.key == Key::Char && event.ch == ascii::ctrl_l) {
-    terminal_.repaint();
-    return;
-  }
-  switch (event.kind) {
-    case Event::Kind::Signal: throw SystemExit{128 + event.signal_number, event.signal_number};
-    case Event::Kind::Resize: resize(event.width, event.height); break;
-    case Event::Kind::Refused: beep(); break;
-    case Event::Kind::Click:
-    case Event::Kind::Key:
-      // While a message box is open only it takes keys and clicks.
-      if (too_small()) {
-        dispatch_while_too_small(event);
-      } else if (!messages_.empty()) {
-        if (messages_.back()->box.dismissed_by(event)) messages_.back()->dismissed = true;
-      } else if (event.kind == Event::Kind::Click) {
-        dispatch_click(event.x, event.y);
-      } else {
-        dispatch_key(event);
-      }
-      break;
-  }
-  for (const auto& [name, form] : loaded_) form->mend_focus();
-  note_input_form();
-}
-
-void Application::dispatch_key(const Event& event) {
-  Form* form = active();
-  if (form == nullptr) return;
-  MenuBar& bar = form->menu_bar();
-  if (bar.is_open()) {
-    if (MenuItem* chosen = bar.key(event)) {
-      bar.close();
-      if (chosen->on_click) chosen->on_click();
-    }
-    return;
-  }
-  if (event.alt) {
-    bar.open_by_accelerator(static_cast<char>(event.ch));
-    return;
-  }
-  if (event.key == Key::F10) {
-    bar.open_first();
-    return;
-  }
-  if (MenuItem* item = bar.shortcut_item(event.key)) {
-    if (item->on_click) item->on_click();
-    return;
-  }
-  if (MenuItem* item = bar.disabled_shortcut_item(event.key)) {
-    if (item->on_refused) item->on_refused();
-    return;
-  }
-  if (event.key == Key::Tab || event.key == Key::BackTab) {
-    form->tab(event.key == Key::Tab ? 1 : -1);
-    return;
-  }
-  Control* control = form->focused();
-  if (control == nullptr) return;
-  int code = -1;
-  switch (event.key) {
-    case Key::Char: code = event.ch; break;
-    case Key::Enter: code = ascii::enter; break;
-    case Key::Escape: code = ascii::escape; break;
-    case Key::Backspace: code = ascii::backspace; break;
-    default: break;
-  }
-  if (code < 0) {
-    control->key(event);
-    return;
-  }
-  if (control->on_key_press) control->on_key_press(code);
-  // A handler that moved the focus or put the form away has taken the key.
-  if (code != 0 && form->focused() == control && form->visible()) control->character(code);
-}
-
-void Application::dispatch_click(int x, int y) {
-  Form* target = nullptr;
-  for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it)
-    if ((*it)->outer().contains(x, y)) {
-      target = *it;
-      break;
-    }
-  Form* current = active();
-  if (current != nullptr && current->menu_bar().is_open() && current != target) {
-    current->menu_bar().close();
-    return;
-  }
-  if (target == nullptr) return;
-  if (exclusive_ != nullptr && target != exclusive_) {
-    beep();
-    return;
-  }
-  if (target != z_order_.back()) {
-    std::erase(z_order_, target);
-    z_order_.push_back(target);
-  }
-  if (target->is_control_box(x, y)) {
-    unload(target->name());
-    return;
-  }
-  MenuBar& bar = target->menu_bar();
-  if (!bar.empty()) {
-    bool inside = false;
-    MenuItem* chosen = bar.press(x - target->origin_x(), y - target->menu_row(), inside);
-    if (chosen != nullptr) {
-      bar.close();
-      if (chosen->on_click) chosen->on_click();
-      return;
-    }
-    if (inside) return;
-  }
-  Control* control = target->control_at(x, y);
-  if (control == nullptr) return;
-  if (control->takes_focus()) target->set_focus(*control);
-  control->press(x - target->origin_x() - control->left(), y - target->origin_y() - control->top());
-}
-
 void Application::message_box(std::string_view text) {
   run_box(ModalMessage(text, screen_.width(), screen_.height()), nullptr, -1);
 }
@@ -306,6 +193,8 @@ bool Application::wait_until(std::string_view text, const std::function<bool()>&
 }
 
 bool Application::run_box(ModalMessage box, const std::function<bool()>& until, int poll_ms) {
+  // In an update of its own, after the changes of the forms beneath.
+  if (!damage_.empty()) render();
   OpenMessage message{std::move(box)};
   messages_.push_back(&message);
   DepthGuard depth(depth_);
@@ -326,35 +215,7 @@ bool Application::run_box(ModalMessage box, const std::function<bool()>& until, 
   }
 }
 
-Size Application::needed_size() const {
-  Size needed{0, 0};
-  for (const Form* form : z_order_) {
-    // A centred form is centred again on any screen; another keeps its place.
-    const int right = form->width() + (form->centred() ? 0 : std::max(0, form->left()));
-    const int bottom = form->height() + (form->centred() ? 0 : std::max(0, form->top()));
-    needed = {std::max(needed.width, right), std::max(needed.height, bottom)};
-  }
-  return needed;
-}
-
-bool Application::too_small() const {
-  const Size needed = needed_size();
-  return screen_.width() < needed.width || screen_.height() < needed.height;
-}
-
-void Application::dispatch_while_too_small(const Event& event) {
-  // Nothing the user cannot see is pressed or typed into; a shortcut (F3 to
-  // end) names what it does without the screen.
-  if (!messages_.empty() || event.kind != Event::Kind::Key || event.alt) return;
-  Form* form = active();
-  if (form == nullptr) return;
-  if (MenuItem* item = form->menu_bar().shortcut_item(event.key)) {
-    form->menu_bar().close();
-    if (item->on_click) item->on_click();
-  } else if (MenuItem* refused = form->menu_bar().disabled_shortcut_item(event.key)) {
-    if (refused->on_refused) refused->on_refused();
-  }
-}
+bool Application::too_small() const { return ui::too_small(screen_size(), needed_size(z_order_)); }
 
 void Application::render_notice() {
   // The notice changes only with the size, which draws everything again.
@@ -362,32 +223,36 @@ void Application::render_notice() {
     damage_ = {};
     return;
   }
-  const Size needed = needed_size();
-  const auto size_text = [](int width, int height) { return std::to_string(width) + "x" + std::to_string(height); };
-  const std::string there = size_text(screen_.width(), screen_.height());
-  const std::string need = size_text(needed.width, needed.height);
-  // The longest that fits: the screen may be a few cells wide.
-  std::string line;
-  for (std::string candidate :
-       {"The terminal is " + there + ", too small: zmenu needs " + need, there + ", needs " + need, "needs " + need}) {
-    line = std::move(candidate);
-    if (static_cast<int>(line.size()) <= screen_.width()) break;
-  }
+  const SizeNotice notice = size_notice(screen_size(), needed_size(z_order_));
   screen_.set_clip(screen_.bounds());
   screen_.clear(palette::desktop);
-  const int x = std::max(0, (screen_.width() - static_cast<int>(line.size())) / 2);
-  const int y = screen_.height() / 2;
-  screen_.text(x, y, line, palette::desktop);
-  notice_ = Cursor{x, y, false};
+  screen_.text(notice.x, notice.y, notice.line, palette::desktop);
+  notice_ = Cursor{notice.x, notice.y, false};
   terminal_.present_part(screen_, *notice_, screen_.bounds());
   damage_ = {};
 }
 
-Cursor Application::cursor() const {
+Cursor Application::cursor(const Form* left_out) const {
   if (!messages_.empty()) return messages_.back()->box.cursor();
   const Form* form = active();
+  if (form != nullptr && form == left_out) {
+    const auto beneath = std::find_if(z_order_.rbegin(), z_order_.rend(), [&](const Form* f) { return f != left_out; });
+    form = beneath == z_order_.rend() ? nullptr : *beneath;
+  }
   if (form == nullptr || !form->visible()) return {};
   return form->cursor();
+}
+
+void Application::draw(Rect area, const Form* left_out) {
+  screen_.set_clip(area);
+  screen_.clear(palette::desktop);
+  // A form beside the part drawn again has nothing there, unless its open menu does.
+  for (const Form* form : z_order_)
+    if (form != left_out && (!form->outer().intersection(area).empty() || form->menu_bar().is_open()))
+      form->draw(screen_);
+  for (const OpenMessage* message : messages_) message->box.draw(screen_);
+  screen_.set_clip(screen_.bounds());
+  terminal_.present_part(screen_, cursor(left_out), area);
 }
 
 void Application::render() {
@@ -398,15 +263,13 @@ void Application::render() {
   // Back from the notice, nothing on the screen is the forms'.
   if (notice_) damage_ = screen_.bounds();
   notice_.reset();
-  const Rect area = damage_;
-  screen_.set_clip(area);
-  screen_.clear(palette::desktop);
-  // A form beside the part drawn again has nothing there, unless its open menu does.
-  for (const Form* form : z_order_)
-    if (!form->outer().intersection(area).empty() || form->menu_bar().is_open()) form->draw(screen_);
-  for (const OpenMessage* message : messages_) message->box.draw(screen_);
-  screen_.set_clip(screen_.bounds());
-  terminal_.present_part(screen_, cursor(), area);
+  // A prompt shown over the forms goes out in an update of its own, after
+  // their changes: a screen reader that speaks new output hears it whole.
+  if (const Form* prompt = std::exchange(opening_, nullptr); prompt != nullptr && prompt->visible()) {
+    draw(damage_, prompt);
+    damage_ = damage_.united(prompt->outer().intersection(screen_.bounds()));
+  }
+  draw(damage_, nullptr);
   damage_ = {};
 }
 

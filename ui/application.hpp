@@ -52,6 +52,11 @@ class Application final : public Host {
   Size screen_size() const override { return {screen_.width(), screen_.height()}; }
   platform::Clock& clock() const noexcept { return clock_; }
 
+  // With on, timers never run by themselves: those due run when input comes
+  // (a key, a click, a resize), before its frame is drawn, so that nothing is
+  // written while the user does nothing.
+  void set_timers_on_input_only(bool on) noexcept { timers_on_input_only_ = on; }
+
   // Shows the start form and runs the loop; returns the exit status.
   int run(std::string_view start_form);
   // The form run() started with; "" before run().
@@ -78,19 +83,24 @@ class Application final : public Host {
   // Runs the loop with a box open until it is dismissed or until() is true
   // (asked every poll_ms); true when until() ended it.
   bool run_box(ModalMessage box, const std::function<bool()>& until, int poll_ms);
+  // Input routing (input_routing.cpp): the event to what takes it.
   void dispatch(const Event& event);
   void dispatch_key(const Event& event);
   void dispatch_click(int x, int y);
+  void dispatch_while_too_small(const Event& event);
   void resize(int width, int height);
   void fire_due_timers();
-  // The size the shown forms need, and whether the screen is smaller: then
-  // one centred line says so in place of the forms, and only shortcuts act.
-  Size needed_size() const;
+  // Whether the screen is smaller than the shown forms need: then one
+  // centred line says so in place of the forms, and only shortcuts act.
   bool too_small() const;
-  void dispatch_while_too_small(const Event& event);
   void render_notice();
   void collect();
-  Cursor cursor() const;
+  // Where the cursor rests: on the focus of the form that takes input, or of
+  // the one beneath when that form is left out.
+  Cursor cursor(const Form* left_out = nullptr) const;
+  // Draws the visible forms but the one left out, and the message boxes, into
+  // the area, and presents it.
+  void draw(Rect area, const Form* left_out);
   // Wipes the password fields of a form that has stopped taking input.
   void note_input_form();
 
@@ -106,6 +116,7 @@ class Application final : public Host {
   std::map<std::string, std::unique_ptr<Form>, std::less<>> loaded_;
   std::vector<Form*> z_order_;  // visible forms, bottom first
   Form* exclusive_ = nullptr;
+  const Form* opening_ = nullptr;                // shown exclusively since the last render
   Form* input_form_ = nullptr;                   // the form that took input when last looked
   std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed between events
   TimerQueue timers_;
@@ -115,8 +126,9 @@ class Application final : public Host {
   };
   std::vector<OpenMessage*> messages_;  // open message boxes, innermost last
   int depth_ = 0;                       // nesting of event loops
-  Rect damage_;                         // the part of the screen that may have changed since the last render
-  std::optional<Cursor> notice_;        // where the too-small notice is, while it is shown
+  bool timers_on_input_only_ = false;
+  Rect damage_;                   // the part of the screen that may have changed since the last render
+  std::optional<Cursor> notice_;  // where the too-small notice is, while it is shown
 };
 
 }  // namespace ui

@@ -12,6 +12,7 @@
 #include "testing/golden.hpp"
 #include "testing/scripted_terminal.hpp"
 #include "testing/wiped.hpp"
+#include "ui/cp850.hpp"
 
 namespace {
 
@@ -304,6 +305,33 @@ TEST_F(Fixture, MenusOpenByAltAndF10AndChooseByKeysOrMouse) {
   EXPECT_EQ(testing_support::run_script(app), 7);
 }
 
+// A terminal that sets the eighth bit for Alt (xterm's default) sends Alt+f
+// as U+00E6 and, with Shift or Caps Lock, Alt+F as U+00C6.
+TEST_F(Fixture, EightBitAltLettersOpenMenusWhereNoTextFieldHasTheFocus) {
+  const auto eight_bit = [](char32_t u) { return Event::character(*ui::cp850::from_unicode(u)); };
+  terminal.push(eight_bit(U'\u00E6')).key(Key::Enter);  // Alt+f, Enter: Open
+  testing_support::run_script(app, "Sample");
+  EXPECT_EQ(log.lines.back(), "OpenItem_Click");
+  terminal.push(eight_bit(U'\u00C8')).key(Key::Enter);  // Alt+H, Enter: About
+  testing_support::run_script(app);
+  EXPECT_NE(terminal.frame().to_text().find("About this"), std::string::npos);
+  terminal.key(Key::Enter);
+  // In an open menu it moves to the title, as Alt+letter does.
+  terminal.key(Key::F10).push(eight_bit(U'\u00E8')).key(Key::Enter);
+  testing_support::run_script(app);
+  EXPECT_NE(terminal.frame().to_text().find("About this"), std::string::npos);
+  terminal.key(Key::Enter);
+  testing_support::run_script(app);
+
+  // In a text field the same characters are text, and no menu opens.
+  sample().set_focus(sample().text_box(C::Text1));
+  terminal.push(eight_bit(U'\u00E6')).push(eight_bit(U'\u00C8')).push(eight_bit(U'\u00F0'));
+  testing_support::run_script(app);
+  EXPECT_EQ(sample().text_box(C::Text1).text(), "\x91\xD4\xD0");  // æÈð in code page 850
+  EXPECT_FALSE(sample().menu_bar().is_open());
+  EXPECT_EQ(log.lines.back(), "Text1_Change \x91\xD4\xD0");
+}
+
 TEST_F(Fixture, TimersTickAtTheClockRateAlsoWhileAMessageBoxWaits) {
   testing_support::run_script(app, "Sample");
   terminal.wait(1000);
@@ -336,6 +364,32 @@ TEST_F(Fixture, IdleTicksThatChangeNothingDrawNothing) {
   EXPECT_NE(terminal.frame().to_text().find("tick 3"), std::string::npos);
 }
 
+// A still screen (screen readers, slow lines): timers run only with what the user does.
+TEST_F(Fixture, TimersOnInputOnlyTickWithAKeyAndNeverByThemselves) {
+  app.set_timers_on_input_only(true);
+  testing_support::run_script(app, "Sample");
+  sample().timer(C::Timer1).on_timer = [&] {
+    ++log.ticks;
+    sample().label(C::Label1).set_caption("tick " + std::to_string(log.ticks));
+  };
+  const int before = terminal.presents();
+  terminal.wait(3000);
+  testing_support::run_script(app);
+  EXPECT_EQ(log.ticks, 0);
+  EXPECT_EQ(terminal.presents(), before);
+  EXPECT_TRUE(terminal.wake_ups().empty());  // nothing woke the loop
+  // A key runs what fell due once, and its frame shows it.
+  terminal.key(Key::Down);
+  testing_support::run_script(app);
+  EXPECT_EQ(log.ticks, 1);
+  EXPECT_NE(terminal.frame().to_text().find("tick 1"), std::string::npos);
+  EXPECT_EQ(log.lines.back(), "List1_Click 0");
+  // A key before the next tick is due runs nothing more.
+  terminal.key(Key::Down);
+  testing_support::run_script(app);
+  EXPECT_EQ(log.ticks, 1);
+}
+
 TEST_F(Fixture, AChangedCaptionDrawsOnlyItsLabelAndWhatIsOverIt) {
   testing_support::run_script(app, "Sample");
   app.show("Other");  // centred, it covers the right end of Label1's left half
@@ -365,6 +419,69 @@ TEST_F(Fixture, AMessageBoxIsShownEvenWhenTypedAheadKeysDismissIt) {
                           [](const std::string& f) { return f.find("About this") != std::string::npos; }),
             1);
   EXPECT_EQ(frames.back().find("About this"), std::string::npos);
+}
+
+// The frame's cells, row by row, each the UTF-8 bytes of its glyph.
+std::vector<std::vector<std::string>> cells(const std::string& frame) {
+  std::vector<std::vector<std::string>> rows(1);
+  for (const char c : frame) {
+    if (c == '\n') {
+      rows.emplace_back();
+    } else if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) {
+      rows.back().back() += c;
+    } else {
+      rows.back().emplace_back(1, c);
+    }
+  }
+  return rows;
+}
+
+// True when the two frames differ only in cells inside area.
+bool differ_only_inside(const std::string& before, const std::string& after, ui::Rect area) {
+  const auto a = cells(before);
+  const auto b = cells(after);
+  if (a.size() != b.size()) return false;
+  for (std::size_t y = 0; y < a.size(); ++y) {
+    if (a[y].size() != b[y].size()) return false;
+    for (std::size_t x = 0; x < a[y].size(); ++x)
+      if (a[y][x] != b[y][x] && !area.contains(static_cast<int>(x), static_cast<int>(y))) return false;
+  }
+  return true;
+}
+
+// A screen reader that speaks new output hears a box that opens over a form
+// as one block: the form's own changes go out first, in their own update.
+TEST_F(Fixture, APromptOrAMessageBoxGoesOutAfterTheFormsChangesInAnUpdateOfItsOwn) {
+  testing_support::run_script(app, "Sample");
+  terminal.record_frames();
+  sample().button(C::Button1).on_click = [this] {
+    sample().label(C::Label1).set_caption("Changed");
+    app.show_exclusive("Other");
+  };
+  terminal.key(Key::Tab).type(" ");
+  testing_support::run_script(app);
+  const auto& frames = terminal.recorded_frames();
+  ASSERT_GE(frames.size(), 2U);
+  const std::string& beneath = frames[frames.size() - 2];
+  const std::string& prompt = frames.back();
+  EXPECT_NE(beneath.find("Changed"), std::string::npos) << beneath;
+  EXPECT_EQ(beneath.find("Other"), std::string::npos) << beneath;
+  EXPECT_NE(prompt.find("Other"), std::string::npos) << prompt;
+  EXPECT_TRUE(differ_only_inside(beneath, prompt, app.find("Other")->outer())) << beneath << prompt;
+  // Each update leaves the cursor on what has the focus then: the list, then the field.
+  app.hide("Other");
+  sample().set_focus(sample().list_box(C::List1));
+
+  sample().button(C::Button1).on_click = [this] {
+    sample().label(C::Label1).set_caption("Again");
+    app.message_box("Boxed");
+  };
+  terminal.key(Key::Tab).type(" ");
+  testing_support::run_script(app);
+  const std::size_t boxed = frames.size() - 1;
+  ASSERT_NE(frames[boxed].find("Boxed"), std::string::npos);
+  EXPECT_NE(frames[boxed - 1].find("Again"), std::string::npos) << frames[boxed - 1];
+  EXPECT_EQ(frames[boxed - 1].find("Boxed"), std::string::npos) << frames[boxed - 1];
 }
 
 TEST_F(Fixture, WhileAMessageBoxWaitsOnlyItTakesInputItFollowsAResizeAndASignalEnds) {

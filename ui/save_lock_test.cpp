@@ -81,7 +81,13 @@ TEST(LockForSave, EscEnterOrCancelGivesTheWaitUpAndTakesNoLock) {
     EXPECT_FALSE(lock.held());
     EXPECT_EQ(files.held, 0);
     EXPECT_TRUE(rig.box_shown());
-    EXPECT_NE(rig.terminal.recorded_frames().front().find("[ Cancel ]"), std::string::npos);
+    // The box's first frame offers the way out.
+    const auto& frames = rig.terminal.recorded_frames();
+    const auto boxed = std::find_if(frames.begin(), frames.end(), [](const std::string& f) {
+      return f.find("Waiting for menu.cfg") != std::string::npos;
+    });
+    ASSERT_NE(boxed, frames.end());
+    EXPECT_NE(boxed->find("[ Cancel ]"), std::string::npos);
   }
 }
 

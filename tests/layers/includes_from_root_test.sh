@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every include of our own headers is written from the source root
-# ("ui/screen.hpp"): an include beside the file ("ncurses/mapping.hpp" in ui/)
+# ("ui/screen.hpp"): an include beside the file ("ncurses/keyboard.hpp" in ui/)
 # or through ".." is found next to the including file, past the layers' include
 # paths, so it is refused here.
 # Usage: includes_from_root_test.sh SOURCE_DIR

@@ -102,10 +102,11 @@ class Scratch:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def start(scratch, argv_prefix=(), program=None, **options):
+def start(scratch, argv_prefix=(), program=None, argv_suffix=(), **options):
     """Starts zmenu (or the given copy of it) in the scratch directory (80x24,
-    xterm-256color, C.UTF-8 unless options say otherwise)."""
-    return ptyrun.Session(list(argv_prefix) + [program or ZMENU], cwd=scratch.path, **options)
+    xterm-256color, C.UTF-8 unless options say otherwise), with the arguments
+    of argv_suffix."""
+    return ptyrun.Session(list(argv_prefix) + [program or ZMENU] + list(argv_suffix), cwd=scratch.path, **options)
 
 
 _binary_for_others = None

@@ -13,7 +13,7 @@
 
 #include "platform/error.hpp"
 #include "platform/shell.hpp"
-#include "ui/ncurses/mapping.hpp"
+#include "ui/ncurses/key_decoding.hpp"
 #include "ui/ncurses/ncurses_terminal.hpp"
 #include "ui/screen.hpp"
 

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "ui/ncurses/colour_looks.hpp"
 #include "ui/ncurses/curses.hpp"
-#include "ui/ncurses/mapping.hpp"
 
 namespace ui::ncurses {
 

@@ -7,7 +7,7 @@
 
 #include "ui/cp850.hpp"
 #include "ui/ncurses/curses.hpp"
-#include "ui/ncurses/mapping.hpp"
+#include "ui/ncurses/glyph_mapping.hpp"
 
 namespace ui::ncurses {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ui/ncurses/curses.hpp"
-#include "ui/ncurses/mapping.hpp"
+#include "ui/ncurses/key_decoding.hpp"
 
 namespace ui::ncurses {
 
@@ -78,8 +78,8 @@ KeysRead read_keys(std::deque<Event>& queue) {
       // Releases (also of a press handled before the screen was away), other
       // buttons and the wheel are dropped.
       MEVENT mouse{};
-      if (::getmouse(&mouse) == OK && (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0)
-        batch.push_back({.kind = Input::Kind::Click, .x = mouse.x, .y = mouse.y});
+      const int clicks = ::getmouse(&mouse) == OK ? button1_clicks(mouse.bstate) : 0;
+      if (clicks > 0) batch.push_back({.kind = Input::Kind::Click, .code = clicks, .x = mouse.x, .y = mouse.y});
     } else {
       batch.push_back({.kind = Input::Kind::Key, .code = static_cast<int>(ch)});
     }

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <cstdlib>
 
 #include "platform/error.hpp"
+#include "ui/event_wait.hpp"
 #include "ui/ncurses/curses.hpp"
 #include "ui/ncurses/glyphs.hpp"
 #include "ui/ncurses/job_control.hpp"
@@ -20,15 +20,6 @@
 #include "ui/ncurses/signals.hpp"
 
 namespace ui {
-
-namespace {
-
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
   // Only the character set matters here; loading every category costs a file each.
@@ -113,26 +104,20 @@ bool NcursesTerminal::pending() {
 
 std::optional<Event> NcursesTerminal::wait_event(int timeout_ms) {
   if (screen_ == nullptr) return Event::signal(SIGHUP);  // there is no terminal any more
-  const std::int64_t start = timeout_ms > 0 ? now_ms() : 0;
-  int wait = timeout_ms;
-  bool timed_out = false;
-  for (;;) {
-    if (hung_up_ && end_signal_ == 0) end_signal_ = SIGHUP;
-    if (end_signal_ != 0) return Event::signal(end_signal_);
-    if (!queue_.empty()) {
-      const Event event = queue_.front();
-      queue_.pop_front();
-      return event;
-    }
-    if (timed_out) return std::nullopt;
-    poll_input(wait);
-    if (timeout_ms < 0) continue;
-    // A wait that ran out with nothing to read took all the time left: an
-    // idle tick reads the clock once.
-    const std::int64_t left = quiet_ ? 0 : timeout_ms - (now_ms() - start);
-    wait = static_cast<int>(std::max<std::int64_t>(0, left));
-    timed_out = left <= 0;
-  }
+  const EventSources sources{
+      .queue = queue_,
+      .end_signal =
+          [this] {
+            if (hung_up_ && end_signal_ == 0) end_signal_ = SIGHUP;
+            return end_signal_;
+          },
+      .poll =
+          [this](int wait_ms) {
+            poll_input(wait_ms);
+            return quiet_;
+          },
+  };
+  return next_event(sources, timeout_ms);
 }
 
 void NcursesTerminal::poll_input(int timeout_ms) {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/error.hpp"
-#include "ui/ncurses/mapping.hpp"
+#include "ui/ncurses/key_decoding.hpp"
 
 namespace ui {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "platform/error.hpp"
 #include "platform/win32.hpp"
+#include "ui/event_wait.hpp"
 
 namespace ui {
 
@@ -149,7 +150,7 @@ void ConsoleTerminal::present(const Screen& screen, Cursor cursor) {
   repaint_ = false;
 }
 
-void ConsoleTerminal::poll_input(int timeout_ms) {
+bool ConsoleTerminal::poll_input(int timeout_ms) {
   const HANDLE handles[] = {input_, end_event};
   const DWORD ready = ::WaitForMultipleObjects(2, handles, FALSE, timeout_ms < 0 ? INFINITE : DWORD(timeout_ms));
   if (ready == WAIT_OBJECT_0) {
@@ -177,6 +178,7 @@ void ConsoleTerminal::poll_input(int timeout_ms) {
     repaint_ = true;
     queue_.push_back(Event::resize(size_.width, size_.height));
   }
+  return ready == WAIT_TIMEOUT;
 }
 
 bool ConsoleTerminal::pending() {
@@ -187,22 +189,12 @@ bool ConsoleTerminal::pending() {
 
 std::optional<Event> ConsoleTerminal::wait_event(int timeout_ms) {
   if (!active_) return Event::signal(SIGTERM);
-  const ULONGLONG start = ::GetTickCount64();
-  for (;;) {
-    if (end_signal != 0) return Event::signal(end_signal);
-    if (!queue_.empty()) {
-      const Event event = queue_.front();
-      queue_.pop_front();
-      return event;
-    }
-    int wait = -1;
-    if (timeout_ms >= 0) {
-      const auto spent = static_cast<long long>(::GetTickCount64() - start);
-      if (spent >= timeout_ms) return std::nullopt;
-      wait = static_cast<int>(timeout_ms - spent);
-    }
-    poll_input(wait);
-  }
+  const EventSources sources{
+      .queue = queue_,
+      .end_signal = [] { return end_signal.load(); },
+      .poll = [this](int wait_ms) { return poll_input(wait_ms); },
+  };
+  return next_event(sources, timeout_ms);
 }
 
 void ConsoleTerminal::suspend() {

@@ -37,8 +37,9 @@ class ConsoleTerminal final : public Terminal {
   void repaint() override;
 
  private:
-  // Takes in the records there are, waiting up to timeout_ms for the first.
-  void poll_input(int timeout_ms);
+  // Takes in the records there are, waiting up to timeout_ms for the first;
+  // true when the wait ran out with nothing.
+  bool poll_input(int timeout_ms);
   // The console's window: where it starts in the buffer and its size.
   SMALL_RECT window();
   // Keeps what the console shows, to put it back when the screen goes away.
