@@ -381,9 +381,9 @@ std::vector<MenuProgram> menu_programs(const CheckReport& report) {
     if (place.field != config::ItemPlace::Field::entry_program) continue;
     const std::string& text = report.items[static_cast<std::size_t>(item - 1)];
     if (config::trimmed(text).empty()) continue;
-    if (const std::optional<std::string> word = program_word(to_utf8(text))) {
-      programs.push_back(
-          MenuProgram{"menu " + std::to_string(place.number) + " entry " + std::to_string(place.entry), *word});
+    for (std::string& program : line_programs(to_utf8(text))) {
+      programs.push_back(MenuProgram{"menu " + std::to_string(place.number) + " entry " + std::to_string(place.entry),
+                                     std::move(program)});
     }
   }
   return programs;

@@ -254,16 +254,16 @@ TEST(AccountCheck, AMissingUserOrANameThatWouldAddToSshdsQueryIsRefused) {
 TEST(AccountCheck, TheMenuProgramsAreTheEntriesFirstWords) {
   config::MenuConfig config;
   config.entry(1, 1) = {"Files", "", "LESS=-R less /srv/notes"};
+  config.entry(2, 1) = {"List", "", "ls -l | less"};
   config.entry(3, 10) = {"Top", "/", "top -d 5"};
   config.entry(4, 2) = {"Odd", "", "$EDITOR x"};
   testing_support::MemoryFiles files;
   config::save(files, config, "menu.cfg");
   const auto programs = cfgtool::menu_programs(cfgtool::check(files.contents["menu.cfg"]));
-  ASSERT_EQ(programs.size(), 2u);
-  EXPECT_EQ(programs[0].entry, "menu 1 entry 1");
-  EXPECT_EQ(programs[0].program, "less");
-  EXPECT_EQ(programs[1].entry, "menu 3 entry 10");
-  EXPECT_EQ(programs[1].program, "top");
+  std::vector<std::string> got;
+  for (const auto& p : programs) got.push_back(p.entry + ": " + p.program);
+  EXPECT_EQ(got, (std::vector<std::string>{"menu 1 entry 1: less", "menu 2 entry 1: ls", "menu 2 entry 1: less",
+                                           "menu 3 entry 10: top"}));
 }
 
 }  // namespace

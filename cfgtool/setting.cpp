@@ -214,10 +214,13 @@ class SettingCheck {
     const std::optional<std::string> found = program_word(program);
     if (!found) return;
     const std::string& word = *found;
-    if (const CommandProgram* row = command_program(word, program)) {
+    for (const std::string& started : line_programs(program)) {
+      const CommandProgram* row = command_program(started, program);
+      if (row == nullptr) continue;
       add(Kind::runs_commands, menu_cfg_,
-          describe_entry(place) + " runs '" + word + "', which runs commands whatever the loop's environment says (" +
-              std::string(row->how) + "): under --disable=shell it gives its user a shell" +
+          describe_entry(place) + " runs '" + started +
+              "', which runs commands whatever the loop's environment says (" + std::string(row->how) +
+              "): under --disable=shell it gives its user a shell" +
               (row->restricted.empty() ? "" : "; its restricted form is " + std::string(row->restricted)),
           line_of(item));
     }
@@ -276,6 +279,16 @@ std::optional<std::string> program_word(const std::string& line) {
   }
   if (word.find_first_of("$`\"'\\*?[](){}<>|;&~#") != std::string::npos) return std::nullopt;
   return word;
+}
+
+std::vector<std::string> line_programs(const std::string& line) {
+  std::vector<std::string> programs;
+  for (std::size_t at = 0; at <= line.size();) {
+    const std::size_t end = std::min(line.find_first_of("|;&", at), line.size());
+    if (std::optional<std::string> word = program_word(line.substr(at, end - at))) programs.push_back(std::move(*word));
+    at = end + 1;
+  }
+  return programs;
 }
 
 std::optional<std::string> SettingProbe::environment(const std::string& name) {

@@ -160,6 +160,8 @@ TEST(SettingCheck, EntriesWhoseDirectoryOrProgramIsMissingAreWarnedOf) {
       {{"x", "/srv", "/usr/bin/vi -Z"}, std::nullopt},
       {{"x", "/srv", "/usr/bin/vi"}, Kind::runs_commands},
       {{"x", "/srv", "TERM=vt100 mutt"}, Kind::runs_commands},
+      {{"x", "/srv", "ls && vi -Z"}, std::nullopt},
+      {{"x", "/srv", "ls | mutt -H -"}, Kind::runs_commands},
       {{"", "", ""}, std::nullopt},
   };
   for (const auto& c : cases) {
