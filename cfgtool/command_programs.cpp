@@ -39,7 +39,7 @@ constexpr std::array<CommandProgram, 43> command_programs = {{
     {.name = "mutt", .how = "!command, its mailcap and its editor run /bin/sh whatever SHELL says"},
     {.name = "mysql", .how = "system and \\! run a shell"},
     {.name = "nano",
-     .how = "^T runs a command, and a speller in ~/.nanorc runs what the user writes there",
+     .how = "it can write a ~/.nanorc whose speller runs a command",
      .restricted = "nano -R",
      .safe_words = "-R --restricted"},
     {.name = "neomutt", .how = "!command, its mailcap and its editor run /bin/sh whatever SHELL says"},
