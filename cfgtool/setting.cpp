@@ -191,6 +191,7 @@ class SettingCheck {
             line_of(path_item));
         continue;
       }
+      commands_run(as_system_text(program), place, item);
       program_on_path(as_system_text(program), where, place, item);
     }
   }
@@ -209,11 +210,8 @@ class SettingCheck {
     return beside(directory_, path);
   }
 
-  void program_on_path(const std::string& program, const std::optional<std::string>& where,
-                       const config::ItemPlace& place, int item) {
-    const std::optional<std::string> found = program_word(program);
-    if (!found) return;
-    const std::string& word = *found;
+  // Each program of the line that runs commands of its user's choosing.
+  void commands_run(const std::string& program, const config::ItemPlace& place, int item) {
     for (const std::string& started : line_programs(program)) {
       const CommandProgram* row = command_program(started, program);
       if (row == nullptr) continue;
@@ -224,6 +222,13 @@ class SettingCheck {
               (row->restricted.empty() ? "" : "; its restricted form is " + std::string(row->restricted)),
           line_of(item));
     }
+  }
+
+  void program_on_path(const std::string& program, const std::optional<std::string>& where,
+                       const config::ItemPlace& place, int item) {
+    const std::optional<std::string> found = program_word(program);
+    if (!found) return;
+    const std::string& word = *found;
     if (std::find(shell_words.begin(), shell_words.end(), word) != shell_words.end()) return;
     if (word.find('/') != std::string::npos) {
       if (!where && !word.starts_with('/')) return;

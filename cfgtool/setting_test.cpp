@@ -162,6 +162,7 @@ TEST(SettingCheck, EntriesWhoseDirectoryOrProgramIsMissingAreWarnedOf) {
       {{"x", "/srv", "TERM=vt100 mutt"}, Kind::runs_commands},
       {{"x", "/srv", "ls && vi -Z"}, std::nullopt},
       {{"x", "/srv", "ls | mutt -H -"}, Kind::runs_commands},
+      {{"x", "/srv", "$PREP; mutt"}, Kind::runs_commands},
       {{"", "", ""}, std::nullopt},
   };
   for (const auto& c : cases) {
