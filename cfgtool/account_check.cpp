@@ -128,6 +128,20 @@ std::string joined(const std::vector<std::string>& texts, const std::string& las
   return out;
 }
 
+bool names_loop(std::string_view word) { return word == "zmenu-loop" || word.ends_with("/zmenu-loop"); }
+
+// True when one of the words turns the loop's shell off (--disable=all or a list with shell).
+bool turns_shell_off(const std::vector<std::string_view>& words) {
+  constexpr std::string_view option = "--disable=";
+  return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
+    if (!word.starts_with(option)) return false;
+    std::string list(word.substr(option.size()));
+    std::replace(list.begin(), list.end(), ',', ' ');
+    const std::vector<std::string_view> items = words_of(list);
+    return std::any_of(items.begin(), items.end(), [](std::string_view i) { return i == "all" || i == "shell"; });
+  });
+}
+
 // sshd -T's lines as key and value.
 std::map<std::string, std::string> settings_of(const std::string& text) {
   std::map<std::string, std::string> settings;
@@ -209,11 +223,15 @@ class AccountCheck {
     std::string program = probe_.resolved(shell);
     std::string what = "the login shell " + shell;
     // A script runs with the interpreter of its first line.
-    const std::string first = probe_.first_line(program);
+    const std::string start = probe_.file_start(program);
+    const std::string first = start.substr(0, start.find('\n'));
     if (first.starts_with("#!")) {
-      const std::vector<std::string_view> words = words_of(std::string_view(first).substr(2));
-      if (!words.empty()) {
-        const std::string interpreter(words[0]);
+      // The wrapper of the manual: a script that runs the loop with the shell turned off.
+      const std::vector<std::string_view> words = words_of(start);
+      locked_wrapper_ = std::any_of(words.begin(), words.end(), names_loop) && turns_shell_off(words);
+      const std::vector<std::string_view> shebang = words_of(std::string_view(first).substr(2));
+      if (!shebang.empty()) {
+        const std::string interpreter(shebang[0]);
         what = "the login shell " + shell + " (a script run by " + interpreter + ")";
         program = probe_.resolved(interpreter);
       }
@@ -311,28 +329,33 @@ class AccountCheck {
   void forced_command(const std::string& command) {
     const std::string mend = "ForceCommand zmenu-loop --disable=all MENU-DIRECTORY (in a Match block for " +
                              account_.name + " or their group)";
-    if (command.empty() || command == "none") {
+    const std::string shell_mend = "usermod -s " + quiet_shell() + " " + account_.name;
+    const bool none = command.empty() || command == "none";
+    if (none && locked_wrapper_) {
+      add(Severity::warning,
+          "sshd forces no command on " + account_.name + ": the login shell " + account_.shell +
+              " runs the loop locked down and refuses commands, but sftp through sshd's internal-sftp needs none",
+          mend + ", and " + shell_mend);
+      return;
+    }
+    if (none) {
       add(Severity::error,
           "sshd forces no command on " + account_.name + ": ssh host COMMAND runs the COMMAND with the login shell",
           mend);
       return;
     }
+    if (locked_wrapper_) {
+      add(Severity::error,
+          "the login shell " + account_.shell + " refuses every command, sshd's forced one too: " + account_.name +
+              " cannot log in to the menu",
+          shell_mend);
+    }
     const std::vector<std::string_view> words = words_of(command);
-    const bool loop = std::any_of(words.begin(), words.end(),
-                                  [](std::string_view w) { return w == "zmenu-loop" || w.ends_with("/zmenu-loop"); });
-    if (!loop) {
+    if (!std::any_of(words.begin(), words.end(), names_loop)) {
       add(Severity::warning, "sshd's forced command for " + account_.name + " is not zmenu-loop: " + command, mend);
       return;
     }
-    const bool no_shell = std::any_of(words.begin(), words.end(), [](std::string_view w) {
-      constexpr std::string_view option = "--disable=";
-      if (!w.starts_with(option)) return false;
-      std::string list(w.substr(option.size()));
-      std::replace(list.begin(), list.end(), ',', ' ');
-      const std::vector<std::string_view> items = words_of(list);
-      return std::any_of(items.begin(), items.end(), [](std::string_view i) { return i == "all" || i == "shell"; });
-    });
-    if (!no_shell) {
+    if (!turns_shell_off(words)) {
       add(Severity::error,
           "sshd's forced command leaves the menu's shell on (no --disable=shell or --disable=all): " + command, mend);
     }
@@ -357,6 +380,7 @@ class AccountCheck {
   }
 
   AccountProbe& probe_;
+  bool locked_wrapper_ = false;  // the login shell is a script that runs the loop without its shell
   const SshdQuery& query_;
   const Account& account_;
   const std::vector<MenuProgram>& programs_;

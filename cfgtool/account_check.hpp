@@ -43,8 +43,8 @@ class AccountProbe {
   virtual PathFacts facts(const std::string& path) = 0;
   // The path with every link resolved, or the path as given when it cannot be.
   virtual std::string resolved(const std::string& path) = 0;
-  // The file's first line ("#!/bin/sh"), empty when it has none or cannot be read.
-  virtual std::string first_line(const std::string& path) = 0;
+  // The file's first bytes (a script's few lines), empty when it cannot be read.
+  virtual std::string file_start(const std::string& path) = 0;
   virtual SshdAnswer sshd_settings(const SshdQuery& query) = 0;
 };
 

@@ -57,7 +57,7 @@ class FakeProbe final : public cfgtool::AccountProbe {
     const auto found = links.find(path);
     return found == links.end() ? path : found->second;
   }
-  std::string first_line(const std::string& path) override {
+  std::string file_start(const std::string& path) override {
     const auto found = scripts.find(path);
     return found == scripts.end() ? "" : found->second;
   }
@@ -239,6 +239,19 @@ TEST(AccountCheck, WhatCannotBeKnownIsAWarning) {
   wrapper.paths["/usr/local/bin/zmenu-locked"] = owned(Type::file, 0755);
   wrapper.scripts["/usr/local/bin/zmenu-locked"] = "#!/bin/sh";
   EXPECT_TRUE(checked(wrapper).empty()) << ::testing::PrintToString(summary(checked(wrapper)));
+  // The manual's wrapper as the login shell: commands are refused, sftp is not; a forced command neither runs.
+  wrapper.scripts["/usr/local/bin/zmenu-locked"] =
+      "#!/bin/sh\nexec /usr/local/bin/zmenu-loop --disable=all \"$@\" /srv/menu\n";
+  wrapper.sshd.text = "forcecommand none\npermituserrc no\ndisableforwarding yes\n";
+  const auto unforced = summary(checked(wrapper));
+  ASSERT_EQ(unforced.size(), 1u) << ::testing::PrintToString(unforced);
+  EXPECT_TRUE(holds(unforced,
+                    "warning: sshd forces no command on ann: the login shell /usr/local/bin/zmenu-locked runs "
+                    "the loop locked down and refuses commands, but sftp"));
+  wrapper.sshd.text = safe_sshd;
+  EXPECT_TRUE(holds(summary(checked(wrapper)),
+                    "error: the login shell /usr/local/bin/zmenu-locked refuses every "
+                    "command, sshd's forced one too"));
   FakeProbe nologin;
   nologin.the_account.shell = "/usr/sbin/nologin";
   EXPECT_TRUE(holds(summary(checked(nologin)), "refuses every command"));

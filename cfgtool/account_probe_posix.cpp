@@ -54,15 +54,13 @@ class SystemAccountProbe final : public AccountProbe {
     return out;
   }
 
-  std::string first_line(const std::string& path) override {
+  std::string file_start(const std::string& path) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return {};
-    std::array<char, 256> start{};
+    std::array<char, 4096> start{};
     const ssize_t n = ::read(fd, start.data(), start.size());
     ::close(fd);
-    if (n <= 0) return {};
-    const std::string text(start.data(), static_cast<std::size_t>(n));
-    return text.substr(0, text.find('\n'));
+    return n <= 0 ? std::string() : std::string(start.data(), static_cast<std::size_t>(n));
   }
 
   // sshd -T -C, run without a shell; its output and errors come back together.

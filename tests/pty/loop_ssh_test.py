@@ -341,10 +341,13 @@ class LockedLoginShell(unittest.TestCase):
                                                 if command_line(pid)[:1] == [SERVER.path("bin", "zmenu").encode()]])
         session.send(ptyrun.F3)
         self.assertEqual(session.wait(10 * SLOW).status, 0, session.describe())
-        # sshd's internal sftp server starts no shell: the manual says so.
+        # sshd's internal sftp server starts no shell: the manual says so, and so does check --user.
         status, out, err = run_client(SERVER.client("sftp") + ["-b", "-", at], b"pwd\n")
         self.assertEqual(status, 0, err)
         self.assertIn(SERVER.path("home-" + SERVER.locked), out)
+        _, report = check_user(SERVER.locked)
+        self.assertIn("warning: sshd forces no command on %s: the login shell %s runs the loop locked down and "
+                      "refuses commands, but sftp" % (SERVER.locked, SERVER.path("bin", "zmenu-locked")), report)
 
 
 def main():
