@@ -70,7 +70,7 @@ constexpr std::array<StartupFiles, 18> startup_files = {{
     {"sqlite3", ".sqliterc", ".shell runs a command"},
     {"ssh", ".ssh/config", "ProxyCommand and LocalCommand run commands"},
     {"tmux", ".tmux.conf .config/tmux/tmux.conf", "run-shell runs a command"},
-    {"top", ".toprc .config/procps/toprc", "a pipe entry of its Inspect screen runs a command"},
+    {"top", ".toprc .config/procps/toprc", "a pipe entry, which its Y command opens, runs a command"},
     {"vi", ".exrc .vimrc .vim/vimrc", "its commands run one (:!)"},
     {"view", ".exrc .vimrc .vim/vimrc", "its commands run one (:!)"},
     {"vim", ".exrc .vimrc .vim/vimrc", "its commands run one (:!)"},

@@ -65,8 +65,8 @@ class SystemAccountProbe final : public AccountProbe {
 
   // sshd -T -C, run without a shell; its output and errors come back together.
   SshdAnswer sshd_settings(const SshdQuery& query) override {
-    const std::string spec = "user=" + query.user + ",host=" + query.address + ",addr=" + query.address;
-    std::vector<std::string> words = {"sshd", "-T", "-C", spec};
+    const std::string connection = "user=" + query.user + ",host=" + query.address + ",addr=" + query.address;
+    std::vector<std::string> words = {"sshd", "-T", "-C", connection};
     if (!query.config.empty()) words.insert(words.end(), {"-f", query.config});
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
