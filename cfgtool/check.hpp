@@ -45,6 +45,7 @@ struct Finding {
     shared_directory,
     missing_directory,
     program_not_found,
+    runs_commands,
   };
   enum class Severity { error, warning, note };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cfgtool/account_check.hpp"
 #include "cfgtool/codepage.hpp"
 #include "cfgtool/commands.hpp"
 #include "cfgtool/document.hpp"
@@ -105,6 +106,16 @@ int main(int argc, char** argv) {
   auto* check_command = app.add_subcommand("check", "explain how zmenu reads the file; status 1 when not as intended");
   check_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
   check_command->add_flag("--strict", strict, "warnings fail the check too");
+  cfgtool::SshdQuery account_query;
+  auto* user_option = check_command->add_option(
+      "--user", account_query.user,
+      "check instead this account of the menu as sshd runs it: its login shell, the start-up files it and the "
+      "menu's programs read, its home, and sshd's ForceCommand, PermitUserRC and forwarding");
+  check_command
+      ->add_option("--from", account_query.address, "with --user: the client address sshd's Match blocks are asked for")
+      ->needs(user_option);
+  check_command->add_option("--sshd-config", account_query.config, "with --user: the sshd configuration to ask")
+      ->needs(user_option);
 
   bool force = false;
   auto* new_command = app.add_subcommand("new", "write a menu.cfg of empty menus");
@@ -208,6 +219,19 @@ int main(int argc, char** argv) {
                     std::to_string(error.line()) + ":" + std::to_string(error.column()) + ": " + error.what() +
                     "; nothing was written");
       }
+    } else if (check_command->parsed() && !account_query.user.empty()) {
+      const auto probe = cfgtool::system_account_probe();
+      std::vector<cfgtool::MenuProgram> programs;
+      std::string unread;
+      try {
+        programs = cfgtool::menu_programs(cfgtool::check(platform::read_file(files, file), file));
+      } catch (const platform::Error& error) {
+        unread = file + ": " + error.what() + ": the start-up files of the menu's programs are not checked";
+      }
+      const std::vector<cfgtool::AccountFinding> findings = cfgtool::check_account(*probe, account_query, programs);
+      if (!unread.empty()) error_line(unread);
+      write_out(cfgtool::format_account(account_query.user, findings));
+      return cfgtool::account_holds(findings, strict) ? 0 : failed;
     } else if (check_command->parsed()) {
       const cfgtool::CheckReport report = cfgtool::check_file(files, *cfgtool::system_probe(), file);
       write_out(cfgtool::format(report, file));

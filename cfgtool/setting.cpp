@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cfgtool/codepage.hpp"
+#include "cfgtool/command_programs.hpp"
 #include "config/encoding.hpp"
 #include "config/menu_config.hpp"
 #include "config/text.hpp"
@@ -190,6 +191,7 @@ class SettingCheck {
             line_of(path_item));
         continue;
       }
+      commands_run(as_system_text(program), place, item);
       program_on_path(as_system_text(program), where, place, item);
     }
   }
@@ -208,25 +210,25 @@ class SettingCheck {
     return beside(directory_, path);
   }
 
+  // Each program of the line that runs commands of its user's choosing.
+  void commands_run(const std::string& program, const config::ItemPlace& place, int item) {
+    for (const std::string& started : line_programs(program)) {
+      const CommandProgram* row = command_program(started, program);
+      if (row == nullptr) continue;
+      add(Kind::runs_commands, menu_cfg_,
+          describe_entry(place) + " runs '" + started +
+              "', which runs commands whatever the loop's environment says (" + std::string(row->how) +
+              "): under --disable=shell it gives its user a shell" +
+              (row->restricted.empty() ? "" : "; its restricted form is " + std::string(row->restricted)),
+          line_of(item));
+    }
+  }
+
   void program_on_path(const std::string& program, const std::optional<std::string>& where,
                        const config::ItemPlace& place, int item) {
-    // The first word that is not an assignment; one the shell would expand is not looked for.
-    std::size_t at = 0;
-    std::string word;
-    for (;;) {
-      at = program.find_first_not_of(" \t", at);
-      if (at == std::string::npos) return;
-      const std::size_t end = std::min(program.find_first_of(" \t", at), program.size());
-      word = program.substr(at, end - at);
-      const std::size_t equals = word.find('=');
-      const bool assignment =
-          equals != std::string::npos && equals > 0 &&
-          word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == equals &&
-          (word[0] < '0' || word[0] > '9');
-      if (!assignment) break;
-      at = end;
-    }
-    if (word.find_first_of("$`\"'\\*?[](){}<>|;&~#") != std::string::npos) return;
+    const std::optional<std::string> found = program_word(program);
+    if (!found) return;
+    const std::string& word = *found;
     if (std::find(shell_words.begin(), shell_words.end(), word) != shell_words.end()) return;
     if (word.find('/') != std::string::npos) {
       if (!where && !word.starts_with('/')) return;
@@ -263,6 +265,36 @@ class SettingCheck {
 };
 
 }  // namespace
+
+std::optional<std::string> program_word(const std::string& line) {
+  std::size_t at = 0;
+  std::string word;
+  for (;;) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    word = line.substr(at, end - at);
+    const std::size_t equals = word.find('=');
+    const bool assignment =
+        equals != std::string::npos && equals > 0 &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == equals &&
+        (word[0] < '0' || word[0] > '9');
+    if (!assignment) break;
+    at = end;
+  }
+  if (word.find_first_of("$`\"'\\*?[](){}<>|;&~#") != std::string::npos) return std::nullopt;
+  return word;
+}
+
+std::vector<std::string> line_programs(const std::string& line) {
+  std::vector<std::string> programs;
+  for (std::size_t at = 0; at <= line.size();) {
+    const std::size_t end = std::min(line.find_first_of("|;&", at), line.size());
+    if (std::optional<std::string> word = program_word(line.substr(at, end - at))) programs.push_back(std::move(*word));
+    at = end + 1;
+  }
+  return programs;
+}
 
 std::optional<std::string> SettingProbe::environment(const std::string& name) {
   const char* value = std::getenv(name.c_str());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cfgtool/check.hpp"
 #include "platform/files.hpp"
@@ -35,11 +36,20 @@ class SettingProbe {
 // The running system's facts.
 std::unique_ptr<SettingProbe> system_probe();
 
+// The program a command line starts: its first word that is not an
+// assignment, or nothing when there is none or the shell would expand it.
+std::optional<std::string> program_word(const std::string& line);
+
+// The programs of each command of a command line's pipelines and lists
+// ("ls -l | less" starts ls and less), as program_word finds them.
+std::vector<std::string> line_programs(const std::string& line);
+
 // Adds to the report of a menu.cfg what its setting holds for the users of
 // the menu: menuio.dat beside it (there, a record zmenu can check, readable
 // by whoever reads menu.cfg, a password in the clear), who besides the owner
 // may write the files and the directory, and, for a file that loads,
-// entries whose directory is missing or whose program is not on PATH.
+// entries whose directory is missing, whose program is not on PATH, or
+// whose program runs commands whatever the loop's lock-down environment says.
 void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report);
 
 }  // namespace cfgtool

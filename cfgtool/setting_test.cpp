@@ -40,7 +40,7 @@ cfgtool::PathFacts directory(unsigned mode) {
 struct Setting {
   Setting() {
     config::MenuConfig config;
-    config.entry(1, 1) = {"Editor", "", "vi notes"};
+    config.entry(1, 1) = {"Editor", "", "vi -Z notes"};
     config::save(files, config, "m/menu.cfg");
     password::StoredPassword stored;
     stored.change(files, "secret", "m/menuio.dat");
@@ -49,6 +49,8 @@ struct Setting {
                    {"m", directory(0755)},
                    {"/usr/bin/vi", file(0755, 0, 0, true)},
                    {"/bin/ls", file(0755, 0, 0, true)},
+                   {"/usr/bin/mutt", file(0755, 0, 0, true)},
+                   {"/bin/ed", file(0755, 0, 0, true)},
                    {"/srv", directory(0755)}};
   }
 
@@ -155,7 +157,12 @@ TEST(SettingCheck, EntriesWhoseDirectoryOrProgramIsMissingAreWarnedOf) {
       {{"x", "C:\\DOS", "ls"}, Kind::missing_directory},
       {{"x", "/srv", "frobnicate --all"}, Kind::program_not_found},
       {{"x", "/srv", "./run.sh"}, Kind::program_not_found},
-      {{"x", "/srv", "/usr/bin/vi"}, std::nullopt},
+      {{"x", "/srv", "/usr/bin/vi -Z"}, std::nullopt},
+      {{"x", "/srv", "/usr/bin/vi"}, Kind::runs_commands},
+      {{"x", "/srv", "TERM=vt100 mutt"}, Kind::runs_commands},
+      {{"x", "/srv", "ls && vi -Z"}, std::nullopt},
+      {{"x", "/srv", "ls | mutt -H -"}, Kind::runs_commands},
+      {{"x", "/srv", "$PREP; mutt"}, Kind::runs_commands},
       {{"", "", ""}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -174,6 +181,19 @@ TEST(SettingCheck, EntriesWhoseDirectoryOrProgramIsMissingAreWarnedOf) {
   EXPECT_EQ(report.findings.back().line, 16 + 31 + 3) << "menu 2 entry 3 path";
   EXPECT_TRUE(report.as_intended());
   EXPECT_FALSE(report.as_intended(true));
+}
+
+TEST(SettingCheck, AProgramThatRunsCommandsIsNamedWithItsEntryAndItsRestrictedForm) {
+  Setting setting;
+  setting.set_entry({"Notes", "/srv", "ed notes.txt"});
+  cfgtool::CheckReport report = cfgtool::check(setting.files.contents["m/menu.cfg"], "m/menu.cfg");
+  cfgtool::check_setting(setting.files, setting.probe, "m/menu.cfg", report);
+  ASSERT_EQ(report.findings.back().kind, Kind::runs_commands);
+  EXPECT_EQ(report.findings.back().line, 16 + 31 + 3 + 10) << "menu 2 entry 3 program";
+  EXPECT_NE(report.findings.back().message.find("menu 2 entry 3 runs 'ed'"), std::string::npos)
+      << report.findings.back().message;
+  EXPECT_NE(report.findings.back().message.find("restricted form is red"), std::string::npos)
+      << report.findings.back().message;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 """zmenu-loop behind a real sshd, as zmenu-loop(1) sets it up: one user of
 a group whose ForceCommand is the loop with --disable=all, another whose
-login shell is a one-line script that adds the option. sshd runs on a free
+login shell is a one-line script that adds the option, and a third of the
+group made as useradd -m makes one (bash, a home of its own) with planted
+start-up files, which zmenu-cfg check --user reports and the manual's
+mends close. sshd runs on a free
 loopback port with a configuration of the test's own; the users are made
 and removed by the test. Status 77 when not root, when the machine may not
 be changed, or when sshd cannot start."""
@@ -60,6 +63,7 @@ class Server:
         self.group_name = "zms" + suffix
         self.forced = "zmsf" + suffix  # in the group: ForceCommand
         self.locked = "zmsl" + suffix  # login shell: the locked wrapper
+        self.bash = "zmsb" + suffix  # in the group, as useradd -m makes a user
         self.port = free_port()
 
     def path(self, *names):
@@ -87,10 +91,11 @@ class Server:
         self.write("bin/zmenu-locked", '#!/bin/sh\nexec %s --disable=all "$@" %s\n'
                    % (self.path("bin", "zmenu-loop"), self.path("menu")), 0o755)
         items = sample_items()
-        items[5], items[6], items[7] = "Tools", "Who", "Wait"
-        items[16] = items[17] = self.path("out")
+        items[5], items[6], items[7], items[8] = "Tools", "Who", "Wait", "Pager"
+        items[16] = items[17] = items[18] = self.path("out")
         items[26] = "id -un > who.txt"
         items[27] = "exec sleep 300"
+        items[28] = "ls -l | less"  # as the demo's
         with open(self.path("menu", "menu.cfg"), "wb") as out:
             out.write(support.cfg(items))
         self.write("menu/menuio.dat", "secret\r\n")
@@ -109,6 +114,22 @@ class Server:
             os.chown(home, entry.pw_uid, entry.pw_gid)
             shutil.copyfile(self.path("client_key.pub"), self.path("keys", user))
             os.chmod(self.path("keys", user), 0o644)
+        # As useradd -m makes it: bash, a home of the user's own with /etc/skel's
+        # files, and the user's lines first in ~/.bashrc and in ~/.lesskey.
+        home = self.path("home-" + self.bash)
+        self.run("useradd", "-m", "-N", "-d", home, "-s", "/bin/bash", "-G", self.group_name, self.bash)
+        self.users.append(self.bash)
+        self.run("usermod", "-p", "*", self.bash)
+        entry = pwd.getpwnam(self.bash)
+        bashrc = os.path.join(home, ".bashrc")
+        skel = open(bashrc).read() if os.path.exists(bashrc) else ""
+        for name, text in ((".bashrc", ": > %s/bashrc-ran\n%s" % (self.path("out"), skel)),
+                           (".lesskey", "#env\nSHELL=/bin/sh\n")):
+            with open(os.path.join(home, name), "w") as out:
+                out.write(text)
+            os.chown(os.path.join(home, name), entry.pw_uid, entry.pw_gid)
+        shutil.copyfile(self.path("client_key.pub"), self.path("keys", self.bash))
+        os.chmod(self.path("keys", self.bash), 0o644)
         self.write("sshd_config", "\n".join([
             "Port %d" % self.port,
             "ListenAddress 127.0.0.1",
@@ -124,9 +145,8 @@ class Server:
             "ClientAliveCountMax 3",
             "Match Group " + self.group_name,
             "    ForceCommand %s --disable=all %s" % (self.path("bin", "zmenu-loop"), self.path("menu")),
-            "    AllowTcpForwarding no",
-            "    AllowAgentForwarding no",
-            "    X11Forwarding no",
+            "    PermitUserRC no",
+            "    DisableForwarding yes",
             "    PermitTunnel no",
             ""]))
         os.makedirs("/run/sshd", exist_ok=True)
@@ -243,6 +263,64 @@ class ForcedCommand(unittest.TestCase):
         self.assertEqual(session.wait(10 * SLOW).status, 0, session.describe())
 
 
+def check_user(user):
+    """zmenu-cfg check --user against the test's sshd, as root would run it."""
+    done = subprocess.run([os.environ["ZMENU_CFG"], "check", "--user", user, "--sshd-config",
+                           SERVER.path("sshd_config"), SERVER.path("menu", "menu.cfg")],
+                          capture_output=True, timeout=60 * SLOW)
+    return done.returncode, done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
+
+
+class BashAccount(unittest.TestCase):
+    """A user of the group made by useradd -m: bash and a home of their own."""
+
+    def test_its_ways_out_are_reported_then_closed_as_the_manual_says(self):
+        user = SERVER.bash
+        at = user + "@127.0.0.1"
+        home = SERVER.path("home-" + user)
+        ran = SERVER.path("out", "bashrc-ran")
+        # Before: bash reads the planted ~/.bashrc before the forced command.
+        status, report = check_user(user)
+        self.assertEqual(status, 1, report)
+        self.assertIn("error: the login shell /bin/bash reads ~/.bashrc before sshd's forced command, and %s may "
+                      "write ~/.bashrc" % user, report)
+        self.assertIn("mend: usermod -s /bin/sh %s" % user, report)
+        self.assertIn("error: %s may write the home %s" % (user, home), report)
+        self.assertIn("runs less, which reads ~/.lesskey", report)
+        status, _, err = run_client(SERVER.client() + [at, "true"])
+        self.assertTrue(os.path.exists(ran), "the planted ~/.bashrc did not run: %s" % err)
+        os.unlink(ran)
+        # The mends the report names: a shell that reads nothing, a home and files of root's.
+        SERVER.run("usermod", "-s", "/bin/sh", user)
+        for place, _, names in os.walk(home):
+            for name in [""] + names:
+                os.lchown(os.path.join(place, name), 0, 0)
+        os.chmod(home, 0o755)
+        status, report = check_user(user)
+        self.assertEqual((status, report), (0, "user %s: no way out found\n" % user))
+        status, _, err = run_client(SERVER.client() + [at, "true"])
+        self.assertEqual(status, 1, err)
+        self.assertFalse(os.path.exists(ran))
+        # The less of an entry neither pipes nor runs a command, the planted
+        # ~/.lesskey's SHELL notwithstanding.
+        session = ptyrun.Session(SERVER.client() + ["-tt", at], cwd=SERVER.dir, env={"SSH_AUTH_SOCK": None})
+        self.addCleanup(session.__exit__, None, None, None)
+        session.wait_for(MAIN_SHOWN, 20 * SLOW)
+        session.keys(ptyrun.ENTER)
+        session.wait_for("Pager", 5 * SLOW)
+        session.keys(ptyrun.DOWN, ptyrun.DOWN, ptyrun.ENTER)
+        session.wait_for("total", 10 * SLOW)
+        session.keys(b"|", b"$")
+        session.keys(*[bytes([c]) for c in b">piped"], ptyrun.ENTER)
+        session.keys(b"!")
+        session.keys(*[bytes([c]) for c in b">banged"], ptyrun.ENTER)
+        session.keys(b"q")
+        session.wait_for(MAIN_SHOWN, 10 * SLOW)
+        self.assertEqual([name for name in ("piped", "banged") if os.path.exists(SERVER.path("out", name))], [])
+        session.send(ptyrun.F3)
+        self.assertEqual(session.wait(10 * SLOW).status, 0, session.describe())
+
+
 class LockedLoginShell(unittest.TestCase):
     """A user whose login shell is the wrapper."""
 
@@ -263,10 +341,13 @@ class LockedLoginShell(unittest.TestCase):
                                                 if command_line(pid)[:1] == [SERVER.path("bin", "zmenu").encode()]])
         session.send(ptyrun.F3)
         self.assertEqual(session.wait(10 * SLOW).status, 0, session.describe())
-        # sshd's internal sftp server starts no shell: the manual says so.
+        # sshd's internal sftp server starts no shell: the manual says so, and so does check --user.
         status, out, err = run_client(SERVER.client("sftp") + ["-b", "-", at], b"pwd\n")
         self.assertEqual(status, 0, err)
         self.assertIn(SERVER.path("home-" + SERVER.locked), out)
+        _, report = check_user(SERVER.locked)
+        self.assertIn("warning: sshd forces no command on %s: the login shell %s runs the loop locked down and "
+                      "refuses commands, but sftp" % (SERVER.locked, SERVER.path("bin", "zmenu-locked")), report)
 
 
 def main():

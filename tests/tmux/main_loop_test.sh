@@ -252,15 +252,20 @@ check "PATH: status 0" [ $? -eq 0 ]
 check "PATH: zmenu ran" [ "$(wc -l < "$work/path/log")" -eq 1 ]
 
 # The lock-down: every --disable list goes on to each start of zmenu, and
-# with the shell turned off the programs see SHELL=/bin/false. The menu
-# directory may be given.
+# with the shell turned off the programs see SHELL=/bin/false and the
+# pagers' secure settings, and no less pipe. The menu directory may be given.
 mkdir -p "$work/menus"
-LOOP_ARGS="--disable=shell,editors --disable=format $work/menus" \
-  run_loop lockdown "launch${T}.${T}echo \"\$SHELL\" > shell.txt" "exit"
+LESSOPEN='|lesspipe %s' LESSCLOSE='lesspipe %s %s' LOOP_ARGS="--disable=shell,editors --disable=format $work/menus" \
+  run_loop lockdown "launch${T}.${T}env > env.txt" "exit"
 check "lock-down: status 0" [ "$status" -eq 0 ]
 check "lock-down: zmenu is given the lists" [ "$(cut -d'|' -f6 "$log" | sort -u)" = "--disable=shell,editors,format" ]
 check "lock-down: the menu directory given" [ "$(field 3)" = "$work/menus/menu.cfg" ]
-check "lock-down: programs run with SHELL=/bin/false" [ "$(cat "$work/menus/shell.txt" 2>/dev/null)" = /bin/false ]
+for setting in SHELL=/bin/false LESSSECURE=1 LESSKEYIN=/dev/null PAGER=less MANPAGER=less GIT_PAGER=less \
+  SYSTEMD_PAGERSECURE=1 SYSTEMD_PAGER=less GIT_CONFIG_GLOBAL=/dev/null; do
+  check "lock-down: programs run with $setting" grep -qx "$setting" "$work/menus/env.txt"
+done
+check "lock-down: programs run without LESSOPEN and LESSCLOSE" \
+  sh -c '[ -s "$1" ] && ! grep -q "^LESS\(OPEN\|CLOSE\)=" "$1"' - "$work/menus/env.txt"
 # "ssh host command" under a forced command: no terminal, and the command
 # sshd was asked for is never run.
 SSH_ORIGINAL_COMMAND="touch '$work/original-ran'" run_loop ssh-command "exit"
