@@ -462,6 +462,8 @@ std::string format(const CheckReport& report, const std::string& file) {
     if (f.line > 0) out += ":" + std::to_string(f.line) + ":" + std::to_string(f.column);
     out += ": " + severity_name(f.severity) + ": " + f.message + "\n";
   }
+  if (!report.search_path.empty())
+    out += file + ": the entries' programs were looked for on PATH " + report.search_path + "\n";
   out += file + ": " + std::to_string(report.items_found) + " items on " + std::to_string(report.lines) + " lines";
   if (errors > 0)
     out +=

@@ -100,9 +100,10 @@ WriteOutcome import_document(platform::FileSystem& files, std::string_view docum
   return write_config(files, path, mode, false, [&](const Current&) { return config; });
 }
 
-CheckReport check_file(platform::FileSystem& files, SettingProbe& probe, const std::string& path) {
+CheckReport check_file(platform::FileSystem& files, SettingProbe& probe, const std::string& path,
+                       const std::optional<std::string>& search_path) {
   CheckReport report = check(platform::read_file(files, path), path);
-  check_setting(files, probe, path, report);
+  check_setting(files, probe, path, report, search_path);
   return report;
 }
 

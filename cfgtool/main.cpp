@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
   auto* check_command = app.add_subcommand("check", "explain how zmenu reads the file; status 1 when not as intended");
   check_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
   check_command->add_flag("--strict", strict, "warnings fail the check too");
+  std::optional<std::string> search_path;
+  check_command->add_option("--path", search_path,
+                            "look for the entries' programs on this PATH (default: the one the menu's users get)");
 
   bool force = false;
   auto* new_command = app.add_subcommand("new", "write a menu.cfg of empty menus");
@@ -191,13 +194,17 @@ int main(int argc, char** argv) {
       try {
         tell(file, cfgtool::import_document(files, read_document(document_name), file, mode));
       } catch (const cfgtool::InputError& error) {
-        error_line((document_name == "-" ? std::string("<stdin>") : document_name) + ":" +
-                   std::to_string(error.line()) + ":" + std::to_string(error.column()) + ": " + error.what() +
-                   "; nothing was written");
+        const std::string name = document_name == "-" ? std::string("<stdin>") : document_name;
+        const std::vector<cfgtool::DocumentFault>& faults = error.faults();
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+          error_line(name + ":" + std::to_string(faults[i].line) + ":" + std::to_string(faults[i].column) + ": " +
+                     faults[i].message + (faults.size() == 1 ? "; nothing was written" : ""));
+        }
+        if (faults.size() > 1) error_line(name + ": " + std::to_string(faults.size()) + " faults; nothing was written");
         return failed;
       }
     } else if (check_command->parsed()) {
-      const cfgtool::CheckReport report = cfgtool::check_file(files, *cfgtool::system_probe(), file);
+      const cfgtool::CheckReport report = cfgtool::check_file(files, *cfgtool::system_probe(), file, search_path);
       write_out(cfgtool::format(report, file));
       return report.as_intended(strict) ? 0 : failed;
     } else if (new_command->parsed()) {

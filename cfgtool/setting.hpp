@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cfgtool/check.hpp"
+#include "cfgtool/command_lookup.hpp"
 #include "platform/files.hpp"
 
 namespace cfgtool {
@@ -28,8 +29,10 @@ class SettingProbe {
  public:
   virtual ~SettingProbe() = default;
   virtual PathFacts facts(const std::string& path) = 0;
-  // The process's environment variable; tests give their own.
-  virtual std::optional<std::string> environment(const std::string& name);
+  // The rules of the interpreter that runs the entries.
+  virtual Interpreter interpreter() = 0;
+  // The PATH the menu's users get from the loop, whoever runs the check.
+  virtual SearchPath users_path() = 0;
 };
 
 // The running system's facts.
@@ -39,7 +42,9 @@ std::unique_ptr<SettingProbe> system_probe();
 // the menu: menuio.dat beside it (there, a record zmenu can check, readable
 // by whoever reads menu.cfg, a password in the clear), who besides the owner
 // may write the files and the directory, and, for a file that loads,
-// entries whose directory is missing or whose program is not on PATH.
-void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report);
+// entries whose directory is missing or whose program is not on PATH (the
+// users' PATH, or search_path when given).
+void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report,
+                   const std::optional<std::string>& search_path = std::nullopt);
 
 }  // namespace cfgtool

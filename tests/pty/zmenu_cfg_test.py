@@ -113,6 +113,14 @@ class ZmenuCfg(support.Case):
                 self.assertIn(b"nothing was written", err)
                 self.assertEqual(self.scratch.read("menu.cfg"), before)
                 self.assertEqual(listing(self.scratch.path), sorted(names + ["bad.toml"]))
+        # Every fault, in the order of the document (its keys are not).
+        self.scratch.write("bad.toml", b"titles = ['5 \xe2\x82\xac']\n[[menus]]\nnme = 'x'\nname = 1\n")
+        status, _, err = self.cfg("import", "bad.toml")
+        self.assertEqual(status, 1)
+        self.assertEqual([line.split(b": ")[1] for line in err.splitlines()],
+                         [b"bad.toml:1:11", b"bad.toml:3:1", b"bad.toml:4:8", b"bad.toml"], err)
+        self.assertTrue(err.endswith(b"bad.toml: 3 faults; nothing was written\n"), err)
+        self.assertEqual(self.scratch.read("menu.cfg"), before)
 
     def test_check_reports_a_damaged_file(self):
         self.copy_demo()
