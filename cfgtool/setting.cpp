@@ -216,8 +216,8 @@ class SettingCheck {
                                 line_of(item)));
       } else if (lookup.outcome == ProgramLookup::Outcome::not_on_path) {
         found.push_back(finding(Kind::program_not_found,
-                                "the program '" + lookup.word + "' of " + describe_entry(place) + " is not " +
-                                    (rules == Interpreter::cmd ? "in its folder nor " : "") + "on PATH",
+                                "the program '" + lookup.word + "' of " + describe_entry(place) + " is " +
+                                    (rules == Interpreter::cmd ? "neither in its folder nor" : "not") + " on PATH",
                                 line_of(item)));
       }
     }
