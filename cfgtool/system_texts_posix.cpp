@@ -15,6 +15,7 @@ const SystemTexts system_texts = {
         "See zmenu-cfg(1).",
     .group_option = "give a new file this group and mode 0640 (else 0644)",
     .group_refused = nullptr,
+    .no_file = "/dev/null",
 };
 
 }  // namespace cfgtool

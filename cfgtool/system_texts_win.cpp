@@ -19,6 +19,7 @@ const SystemTexts system_texts = {
         "--group: Windows gives access to files by their access lists, not by a group of the file; give the "
         "menu's users read access to the menu folder with icacls (see \"A menu folder shared read-only\" in "
         "README.txt)",
+    .no_file = "NUL",
 };
 
 }  // namespace cfgtool
