@@ -301,6 +301,26 @@ class ZmenuCfgFiles(support.Case):
         self.assertTrue(out.endswith(b"menu.cfg: the setting around it: 0 errors, 1 warning\n"), out)
         self.assertEqual(self.cfg("check", "--strict")[0], 1)
 
+    def test_check_looks_for_programs_on_the_users_path_not_the_checkers(self):
+        self.assertEqual(self.cfg("new")[0], 0)
+        self.assertEqual(self.cfg("password", stdin=b"secret\n")[0], 0)
+        tools = self.scratch.file("tools")
+        os.mkdir(tools)
+        with open(os.path.join(tools, "mytool"), "w") as tool:
+            tool.write("#!/bin/sh\n")
+        os.chmod(os.path.join(tools, "mytool"), 0o755)
+        self.assertEqual(self.cfg("set", "1", "1", "--name", "x", "--program", "mytool -v")[0], 0)
+        # Whoever runs the check has the tool on PATH; the menu's users do not.
+        done = subprocess.run([ZMENU_CFG, "check"], cwd=self.scratch.path, capture_output=True,
+                              env=dict(os.environ, PATH=tools + ":" + os.environ.get("PATH", "")),
+                              timeout=60 * support.SLOW)
+        self.assertIn(b"warning: the program 'mytool' of menu 1 entry 1 is not on PATH", done.stdout)
+        self.assertIn(b"menu.cfg: the entries' programs were looked for on PATH /usr/", done.stdout)
+        self.assertNotIn(tools.encode(), done.stdout)
+        status, out, _ = self.cfg("check", "--path", "/bin:" + tools)
+        self.assertNotIn(b"warning", out)
+        self.assertIn(b"looked for on PATH /bin:" + tools.encode() + b" (--path)", out)
+
     def test_password_changes_only_when_it_is_another(self):
         self.assertEqual(self.cfg("password", stdin=b"Sesame\n")[1], b"menuio.dat: changed\n")
         before = self.identity("menuio.dat")
