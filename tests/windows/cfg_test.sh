@@ -44,6 +44,13 @@ cmp -s menu.cfg menu.cfg.before || tm_fail "a refused import changed menu.cfg"
 cfg password <<<'geheim'
 expect 0 "menuio.dat: changed" "password from a pipe"
 grep -q '^yescrypt:\$y\$' menuio.dat || tm_fail "menuio.dat: $(cat menuio.dat)"
+# The help's POSIX pipe typed into cmd sends the variable's name: refused.
+cp menuio.dat menuio.before
+# (From a batch file: wine would quote the quotes of a command line given here.)
+printf '@echo "$PASS" | zmenu-cfg.exe password\r\n' >typed.cmd
+out=$(WINEDEBUG=-all wine cmd /c typed.cmd 2>&1)
+[[ "$out" == *"the name of a variable, not its value"* && "$out" != *changed* ]] || tm_fail "echo \"\$PASS\" in cmd: $out"
+cmp -s menuio.dat menuio.before || tm_fail "the name of a variable was stored as the password"
 # check looks at the whole setting, the password file too.
 cfg check
 [ "$status" = 0 ] || tm_fail "check: status $status, $out"
