@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cfgtool/codepage.hpp"
+#include "cfgtool/unicode_text.hpp"
 #include "config/encoding.hpp"
 #include "config/item_reader.hpp"
 #include "config/menu_config.hpp"
@@ -179,19 +180,6 @@ std::string item_name(std::size_t index) {
          ")";
 }
 
-// True for text that reads as UTF-8 with at least one character beyond
-// ASCII: most likely typed in a UTF-8 editor, and shown wrongly by zmenu.
-bool looks_like_utf8(std::string_view text) {
-  bool multibyte = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = utf8_character_at(text, i).size();
-    if (length == 0) return false;
-    multibyte = multibyte || length > 1;
-    i += length;
-  }
-  return multibyte;
-}
-
 // The UTF-8 text as code page 850 would show the same characters, or the
 // text itself when one has no form.
 std::string as_typed(std::string_view utf8) {
@@ -204,7 +192,8 @@ std::string as_typed(std::string_view utf8) {
 
 class Checker {
  public:
-  Checker(std::string_view bytes, const std::string& file) : bytes_(bytes), file_(file), lines_(bytes) {}
+  Checker(std::string_view bytes, const std::string& file)
+      : bytes_(bytes), file_(file), lines_(bytes), whole_file_utf8_(reads_as_utf8(bytes)) {}
 
   // Every item is looked at as it is read and only the first 315 are kept,
   // so a file of many small items takes little more memory than its bytes.
@@ -297,7 +286,8 @@ class Checker {
       if (only_lf && is_lone_lf) {
         add(Kind::lf_only, i, [&] {
           return "the lines end in LF alone, as a Linux editor writes them; zmenu needs CR LF, and without the CR "
-                 "its items run together (unix2dos mends it)";
+                 "its items run together (zmenu-cfg recode " +
+                 config::command_word(file_) + " mends it)";
         });
         return;
       }
@@ -335,10 +325,12 @@ class Checker {
     if (raw.find('\0') != std::string_view::npos) {
       add(Kind::nul_dropped, span.begin + raw.find('\0'), [&] { return "NUL characters in this item are dropped"; });
     }
-    if (looks_like_utf8(text)) {
+    if (reads_as_utf8(text)) {
       add(Kind::looks_like_utf8, span.begin, [&] {
         return "the text " + shown(as_typed(text)) + " is UTF-8; zmenu reads code page 850 and shows " + shown(text) +
-               " (zmenu-cfg import converts a UTF-8 document)";
+               (whole_file_utf8_
+                    ? " (zmenu-cfg recode " + config::command_word(file_) + " converts a file saved in UTF-8)"
+                    : " (zmenu-cfg import converts a UTF-8 document)");
       });
     }
     const bool control = std::any_of(text.begin(), text.end(), [](char c) {
@@ -431,6 +423,7 @@ class Checker {
   std::string_view bytes_;
   const std::string& file_;
   const Lines lines_;
+  const bool whole_file_utf8_;  // so zmenu-cfg recode converts it
   std::vector<Located> found_;
   std::array<int, kinds.size()> seen_{};
   std::array<std::string, kinds.size()> last_shown_;
@@ -463,6 +456,8 @@ std::string format(const CheckReport& report, const std::string& file) {
     if (f.line > 0) out += ":" + std::to_string(f.line) + ":" + std::to_string(f.column);
     out += ": " + severity_name(f.severity) + ": " + f.message + "\n";
   }
+  if (!report.search_path.empty())
+    out += file + ": the entries' programs were looked for on PATH " + report.search_path + "\n";
   out += file + ": " + std::to_string(report.items_found) + " items on " + std::to_string(report.lines) + " lines";
   if (errors > 0)
     out +=

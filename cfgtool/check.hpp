@@ -63,6 +63,7 @@ struct CheckReport {
   std::size_t items_found = 0;     // every item it finds, those after the 315th too
   std::vector<long> item_lines;    // the line each of items holds its text on
   long lines = 0;
+  std::string search_path;  // the PATH the entries' programs were looked for on, and whose it is
 
   // True when zmenu reads the file as intended: no finding is an error
   // (nor, when strict, a warning).
@@ -77,7 +78,7 @@ CheckReport check(std::string_view bytes, const std::string& file = "menu.cfg");
 Finding::Severity severity_of(Finding::Kind kind);
 
 // The report for a person: one line per finding ("menu.cfg:17:12: error:
-// ..."), then a summary line.
+// ..."), then a summary line, and the PATH the programs were looked for on.
 std::string format(const CheckReport& report, const std::string& file);
 
 }  // namespace cfgtool

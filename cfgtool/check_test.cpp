@@ -165,8 +165,7 @@ TEST(CheckReport, AFileInUtf16IsNamedFirstWithItsConversion) {
   ASSERT_FALSE(report.findings.empty());
   EXPECT_EQ(report.findings[0].kind, Kind::foreign_encoding);
   EXPECT_NE(report.findings[0].message.find("UTF-16"), std::string::npos);
-  EXPECT_NE(report.findings[0].message.find("iconv -f UTF-16 -t CP850 menus/menu.cfg > menus/menu.cfg.new"),
-            std::string::npos)
+  EXPECT_NE(report.findings[0].message.find("zmenu-cfg recode menus/menu.cfg"), std::string::npos)
       << report.findings[0].message;
   EXPECT_FALSE(report.as_intended());
 }

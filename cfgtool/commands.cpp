@@ -3,6 +3,7 @@
 #include "cfgtool/codepage.hpp"
 #include "cfgtool/diff.hpp"
 #include "cfgtool/document.hpp"
+#include "cfgtool/system_texts.hpp"
 #include "config/text.hpp"
 #include "password/stored_password.hpp"
 #include "platform/error.hpp"
@@ -54,7 +55,7 @@ WriteOutcome write_config(platform::FileSystem& files, const std::string& path, 
   WriteOutcome outcome{.changed = current.bytes != bytes, .diff = {}};
   if (mode.diff) {
     outcome.diff = unified_diff(current.config ? to_toml(*current.config) : "", to_toml(after),
-                                current.bytes ? path : "/dev/null", path);
+                                current.bytes ? path : system_texts.no_file, path);
   }
   if (outcome.changed && !mode.dry_run) config::save(files, after, path);
   return outcome;
@@ -100,9 +101,10 @@ WriteOutcome import_document(platform::FileSystem& files, std::string_view docum
   return write_config(files, path, mode, false, [&](const Current&) { return config; });
 }
 
-CheckReport check_file(platform::FileSystem& files, SettingProbe& probe, const std::string& path) {
+CheckReport check_file(platform::FileSystem& files, SettingProbe& probe, const std::string& path,
+                       const std::optional<std::string>& search_path) {
   CheckReport report = check(platform::read_file(files, path), path);
-  check_setting(files, probe, path, report);
+  check_setting(files, probe, path, report, search_path);
   return report;
 }
 

@@ -48,8 +48,10 @@ std::string export_document(platform::FileSystem& files, const std::string& path
 WriteOutcome import_document(platform::FileSystem& files, std::string_view document, const std::string& path,
                              const WriteMode& mode = {});
 
-// The file read by zmenu's rules and explained, and the setting around it.
-CheckReport check_file(platform::FileSystem& files, SettingProbe& probe, const std::string& path);
+// The file read by zmenu's rules and explained, and the setting around it;
+// programs are looked for on search_path when it is given.
+CheckReport check_file(platform::FileSystem& files, SettingProbe& probe, const std::string& path,
+                       const std::optional<std::string>& search_path = std::nullopt);
 
 // Writes a file of 315 empty items; an existing file that holds anything
 // else is replaced only when force is set.

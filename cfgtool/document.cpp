@@ -64,65 +64,91 @@ toml::table to_table(const config::MenuConfig& config) {
   return document;
 }
 
-[[noreturn]] void fail_at(const toml::source_region& where, const std::string& message) {
-  throw InputError(message, static_cast<long>(where.begin.line), static_cast<long>(where.begin.column));
-}
+// The faults found so far, in the order they were found.
+class Faults {
+ public:
+  void add(const toml::source_region& where, const std::string& message) {
+    faults_.push_back({message, static_cast<long>(where.begin.line), static_cast<long>(where.begin.column)});
+  }
 
-std::string text_of(const toml::node& node, const ItemPlace& place) {
+  // Throws InputError with every fault, in the order of the document.
+  void throw_any() {
+    if (faults_.empty()) return;
+    std::stable_sort(faults_.begin(), faults_.end(), [](const DocumentFault& a, const DocumentFault& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    throw InputError(std::move(faults_));
+  }
+
+ private:
+  std::vector<DocumentFault> faults_;
+};
+
+// The text of a node for a place; an empty one and a fault when it cannot be stored.
+std::string text_of(const toml::node& node, const ItemPlace& place, Faults& faults) {
   const std::optional<std::string> text = node.value_exact<std::string>();
-  if (!text) fail_at(node.source(), config::describe(place) + " must be a string");
+  if (!text) {
+    faults.add(node.source(), config::describe(place) + " must be a string");
+    return {};
+  }
   try {
     return to_menu_text(*text);
   } catch (const TextError& error) {
-    fail_at(node.source(), config::describe(place) + ": " + error.what());
+    faults.add(node.source(), config::describe(place) + ": " + error.what());
+    return {};
   }
 }
 
-const toml::array& array_of(const toml::node& node, std::string_view what, std::size_t most) {
+// The array a node must be, cut to its first most elements; nothing when it is none.
+const toml::array* array_of(const toml::node& node, std::string_view what, std::size_t most, Faults& faults) {
   const toml::array* array = node.as_array();
-  if (array == nullptr) fail_at(node.source(), std::string(what) + " must be an array");
-  if (array->size() > most) {
-    fail_at((*array)[most].source(), "too many " + std::string(what) + ": " + std::to_string(array->size()) +
-                                         " given, at most " + std::to_string(most));
+  if (array == nullptr) {
+    faults.add(node.source(), std::string(what) + " must be an array");
+  } else if (array->size() > most) {
+    faults.add((*array)[most].source(), "too many " + std::string(what) + ": " + std::to_string(array->size()) +
+                                            " given, at most " + std::to_string(most));
   }
-  return *array;
+  return array;
 }
 
-const toml::table& table_of(const toml::node& node, const std::string& what) {
+const toml::table* table_of(const toml::node& node, const std::string& what, Faults& faults) {
   const toml::table* table = node.as_table();
-  if (table == nullptr) fail_at(node.source(), what + " must be a table");
-  return *table;
+  if (table == nullptr) faults.add(node.source(), what + " must be a table");
+  return table;
 }
 
-[[noreturn]] void unknown_key(const toml::key& key, const std::string& where, const std::string& known) {
-  fail_at(key.source(), "unknown key '" + std::string(key.str()) + "' in " + where + " (it has " + known + ")");
+void unknown_key(const toml::key& key, const std::string& where, const std::string& known, Faults& faults) {
+  faults.add(key.source(), "unknown key '" + std::string(key.str()) + "' in " + where + " (it has " + known + ")");
 }
 
-void read_entry(const toml::table& table, int m, int e, Entry& entry) {
+void read_entry(const toml::table& table, int m, int e, Entry& entry, Faults& faults) {
   for (auto&& [key, node] : table) {
     const std::string_view name = key.str();
     const auto field =
         std::find_if(entry_fields.begin(), entry_fields.end(), [&](const EntryField& f) { return f.key == name; });
     if (field == entry_fields.end()) {
-      unknown_key(key, "menu " + std::to_string(m) + " entry " + std::to_string(e), "name, path and program");
+      unknown_key(key, "menu " + std::to_string(m) + " entry " + std::to_string(e), "name, path and program", faults);
+      continue;
     }
-    entry.*field->text = text_of(node, ItemPlace{field->field, m, e});
+    entry.*field->text = text_of(node, ItemPlace{field->field, m, e}, faults);
   }
 }
 
-void read_menu(const toml::table& table, int m, config::Menu& menu) {
+void read_menu(const toml::table& table, int m, config::Menu& menu, Faults& faults) {
   const std::string where = "menu " + std::to_string(m);
   for (auto&& [key, node] : table) {
     if (key.str() == menu_name_key) {
-      menu.name = text_of(node, ItemPlace{Field::menu_name, m, 0});
+      menu.name = text_of(node, ItemPlace{Field::menu_name, m, 0}, faults);
     } else if (key.str() == entries_key) {
-      const toml::array& entries = array_of(node, where + " entries", config::entry_count);
-      for (std::size_t i = 0; i < entries.size(); ++i) {
+      const toml::array* entries = array_of(node, where + " entries", config::entry_count, faults);
+      if (entries == nullptr) continue;
+      for (std::size_t i = 0; i < std::min(entries->size(), menu.entries.size()); ++i) {
         const int e = static_cast<int>(i) + 1;
-        read_entry(table_of(entries[i], where + " entry " + std::to_string(e)), m, e, menu.entries[i]);
+        if (const toml::table* entry = table_of((*entries)[i], where + " entry " + std::to_string(e), faults))
+          read_entry(*entry, m, e, menu.entries[i], faults);
       }
     } else {
-      unknown_key(key, where, "name and entries");
+      unknown_key(key, where, "name and entries", faults);
     }
   }
 }
@@ -145,29 +171,35 @@ std::string to_json(const config::MenuConfig& config) {
 }
 
 config::MenuConfig from_toml(std::string_view document) {
+  Faults faults;
   toml::table table;
   try {
     table = toml::parse(document);
   } catch (const toml::parse_error& error) {
-    fail_at(error.source(), std::string(error.description()));
+    faults.add(error.source(), std::string(error.description()));
+    faults.throw_any();
   }
   config::MenuConfig config;
   for (auto&& [key, node] : table) {
     if (key.str() == titles_key) {
-      const toml::array& titles = array_of(node, "titles", config::title_count);
-      for (std::size_t i = 0; i < titles.size(); ++i) {
-        config.titles[i] = text_of(titles[i], ItemPlace{Field::title, static_cast<int>(i) + 1, 0});
+      const toml::array* titles = array_of(node, "titles", config::title_count, faults);
+      if (titles == nullptr) continue;
+      for (std::size_t i = 0; i < std::min(titles->size(), config.titles.size()); ++i) {
+        config.titles[i] = text_of((*titles)[i], ItemPlace{Field::title, static_cast<int>(i) + 1, 0}, faults);
       }
     } else if (key.str() == menus_key) {
-      const toml::array& menus = array_of(node, "menus", config::menu_count);
-      for (std::size_t i = 0; i < menus.size(); ++i) {
+      const toml::array* menus = array_of(node, "menus", config::menu_count, faults);
+      if (menus == nullptr) continue;
+      for (std::size_t i = 0; i < std::min(menus->size(), config.menus.size()); ++i) {
         const int m = static_cast<int>(i) + 1;
-        read_menu(table_of(menus[i], "menu " + std::to_string(m)), m, config.menus[i]);
+        if (const toml::table* menu = table_of((*menus)[i], "menu " + std::to_string(m), faults))
+          read_menu(*menu, m, config.menus[i], faults);
       }
     } else {
-      unknown_key(key, "the document", "titles and menus");
+      unknown_key(key, "the document", "titles and menus", faults);
     }
   }
+  faults.throw_any();
   return config;
 }
 

@@ -5,23 +5,32 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/menu_config.hpp"
 
 namespace cfgtool {
 
 // A fault in a document, at its line and column (counted from 1).
+struct DocumentFault {
+  std::string message;
+  long line;
+  long column;
+};
+
+// The faults of a document, every one found, in the order of the document;
+// what(), line() and column() are the first's.
 class InputError : public std::runtime_error {
  public:
-  InputError(const std::string& message, long line, long column)
-      : std::runtime_error(message), line_(line), column_(column) {}
+  explicit InputError(std::vector<DocumentFault> faults)
+      : std::runtime_error(faults.at(0).message), faults_(std::move(faults)) {}
 
-  long line() const noexcept { return line_; }
-  long column() const noexcept { return column_; }
+  long line() const noexcept { return faults_.front().line; }
+  long column() const noexcept { return faults_.front().column; }
+  const std::vector<DocumentFault>& faults() const noexcept { return faults_; }
 
  private:
-  long line_;
-  long column_;
+  std::vector<DocumentFault> faults_;
 };
 
 // The configuration as a TOML document, every title line, menu and entry
@@ -32,9 +41,9 @@ std::string to_toml(const config::MenuConfig& config);
 std::string to_json(const config::MenuConfig& config);
 
 // The configuration a TOML document describes; a title line, menu, entry or
-// text it leaves out is empty. Throws InputError at the first fault: bad
-// TOML, an unknown key, a value of the wrong kind, too many lines, menus or
-// entries, or a text that menu.cfg cannot store.
+// text it leaves out is empty. Throws InputError with every fault: bad TOML
+// (whose parse stops at its first), unknown keys, values of the wrong kind,
+// too many lines, menus or entries, texts that menu.cfg cannot store.
 config::MenuConfig from_toml(std::string_view document);
 
 }  // namespace cfgtool

@@ -144,6 +144,25 @@ TEST(Document, FaultsNameTheirLineAndColumn) {
   }
 }
 
+TEST(Document, EveryFaultIsReportedInTheOrderOfTheDocument) {
+  // The table's keys come sorted ("menus" before "titles"), the faults as written.
+  const std::string document =
+      "titles = ['5 \u20ac', 7]\n"
+      "[[menus]]\n"
+      "entries = [{nom = 'x'}, 3]\n"
+      "[[menus]]\n"
+      "name = 'say \"hi\"'\n";
+  try {
+    cfgtool::from_toml(document);
+    ADD_FAILURE() << "accepted";
+  } catch (const cfgtool::InputError& error) {
+    std::vector<std::pair<long, long>> places;
+    for (const cfgtool::DocumentFault& fault : error.faults()) places.emplace_back(fault.line, fault.column);
+    EXPECT_EQ(places, (std::vector<std::pair<long, long>>{{1, 11}, {1, 18}, {3, 13}, {3, 25}, {5, 8}}));
+    EXPECT_EQ(error.line(), 1);
+  }
+}
+
 TEST(Document, JsonHoldsTheSameTexts) {
   config::MenuConfig config;
   config.title(1) = "Caf\x82";

@@ -16,8 +16,12 @@
 #include "cfgtool/account_check.hpp"
 #include "cfgtool/codepage.hpp"
 #include "cfgtool/commands.hpp"
+#include "cfgtool/console_output.hpp"
 #include "cfgtool/document.hpp"
 #include "cfgtool/password_input.hpp"
+#include "cfgtool/recode.hpp"
+#include "cfgtool/system_texts.hpp"
+#include "cfgtool/unicode_text.hpp"
 #include "cfgtool/write_log.hpp"
 #include "config/menu_config.hpp"
 #include "password/stored_password.hpp"
@@ -37,33 +41,34 @@ constexpr const char* description =
     "Writes, checks and changes zmenu's menu.cfg and menuio.dat. Texts on the command line and in\n"
     "documents are UTF-8; the files hold code page 850. Every write replaces the file whole.";
 
-constexpr const char* footer =
-    "Examples:\n"
-    "  zmenu-cfg export > menus.toml      edit menus.toml, then: zmenu-cfg import menus.toml\n"
-    "  zmenu-cfg check                    explain what zmenu makes of ./menu.cfg\n"
-    "  zmenu-cfg set 1 1 --name Mail --path /home/me --program mutt\n"
-    "  echo \"$PASS\" | zmenu-cfg password\n"
-    "Every write prints \"FILE: changed\" or \"FILE: unchanged\" and leaves a file that would not change\n"
-    "untouched; --check only says what it would do, --diff shows it.\n"
-    "See zmenu-cfg(1).";
-
-void error_line(const std::string& text) { std::fprintf(stderr, "zmenu-cfg: %s\n", text.c_str()); }
+void error_line(const std::string& text) { cfgtool::write_text(stderr, "zmenu-cfg: " + text + "\n"); }
 
 std::string read_all(std::istream& in) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The document to import: a file, or standard input for "-".
-std::string read_document(const std::string& name) {
-  if (name == "-") return read_all(std::cin);
-  platform::SystemFileSystem files;
-  return platform::read_file(files, name);
+// The document to import, from a file or standard input for "-", in UTF-8:
+// one in UTF-16 (as PowerShell 5's > writes it) is converted, and said so.
+std::string read_document(const std::string& name, const std::string& shown_name) {
+  std::string bytes;
+  if (name == "-") {
+    bytes = read_all(std::cin);
+  } else {
+    platform::SystemFileSystem files;
+    bytes = platform::read_file(files, name);
+  }
+  std::optional<cfgtool::UnicodeText> unicode;
+  try {
+    unicode = cfgtool::read_marked_unicode(bytes);
+  } catch (const cfgtool::UnicodeFault& fault) {
+    throw cfgtool::CommandError(shown_name + ": " + fault.message + "; nothing was written");
+  }
+  if (!unicode) return bytes;
+  if (unicode->encoding.starts_with("UTF-16")) error_line(shown_name + ": read as " + unicode->encoding);
+  return std::move(unicode->utf8);
 }
 
-bool write_out(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}
+bool write_out(const std::string& text) { return cfgtool::write_text(stdout, text); }
 
 }  // namespace
 
@@ -76,7 +81,7 @@ int main(int argc, char** argv) {
   utf8_argv.push_back(nullptr);
   argv = utf8_argv.data();
   CLI::App app(description, "zmenu-cfg");
-  app.footer(footer);
+  app.footer(cfgtool::system_texts.examples);
   app.set_version_flag("--version", "zmenu-cfg " ZMENU_VERSION);
   app.require_subcommand(1);
   app.fallthrough(false);
@@ -93,7 +98,7 @@ int main(int argc, char** argv) {
   auto write_options = [&](CLI::App* command, bool diff, bool creates) {
     command->add_flag("--check", mode.dry_run, "change nothing; say whether the file would change");
     if (diff) command->add_flag("--diff", mode.diff, "show the change as a diff of the exported documents");
-    if (creates) command->add_option("--group", group, "give a new file this group and mode 0640 (else 0644)");
+    if (creates) command->add_option("--group", group, cfgtool::system_texts.group_option);
   };
 
   std::string document_name;
@@ -116,6 +121,9 @@ int main(int argc, char** argv) {
       ->needs(user_option);
   check_command->add_option("--sshd-config", account_query.config, "with --user: the sshd configuration to ask")
       ->needs(user_option);
+  std::optional<std::string> search_path;
+  check_command->add_option("--path", search_path,
+                            "look for the entries' programs on this PATH (default: the one the menu's users get)");
 
   bool force = false;
   auto* new_command = app.add_subcommand("new", "write a menu.cfg of empty menus");
@@ -149,6 +157,11 @@ int main(int argc, char** argv) {
   set_title_command->add_option("menu.cfg", file, "the file (default: menu.cfg)");
   write_options(set_title_command, true, false);
 
+  auto* recode_command = app.add_subcommand(
+      "recode", "write a file saved in UTF-8 or UTF-16 (as Notepad or PowerShell save it) in code page 850 again");
+  recode_command->add_option("FILE", file, "menu.cfg or menuio.dat (default: menu.cfg)");
+  write_options(recode_command, false, false);
+
   std::string password_file;
   bool verify = false;
   auto* password_command =
@@ -181,6 +194,10 @@ int main(int argc, char** argv) {
   platform::SystemFileSystem files;
   platform::NewFileAccess access{.mode = 0644, .group = std::nullopt};
   if (!group.empty()) {
+    if (cfgtool::system_texts.group_refused != nullptr) {
+      error_line(cfgtool::system_texts.group_refused);
+      return bad_arguments;
+    }
     access = {.mode = 0640, .group = platform::group_id(group)};
     if (!access.group) {
       error_line("--group: there is no group " + group);
@@ -212,12 +229,19 @@ int main(int argc, char** argv) {
         return failed;
       }
     } else if (import_command->parsed()) {
+      const std::string name = document_name == "-" ? std::string("<stdin>") : document_name;
       try {
-        tell(file, cfgtool::import_document(files, read_document(document_name), file, mode));
+        tell(file, cfgtool::import_document(files, read_document(document_name, name), file, mode));
       } catch (const cfgtool::InputError& error) {
-        return fail((document_name == "-" ? std::string("<stdin>") : document_name) + ":" +
-                    std::to_string(error.line()) + ":" + std::to_string(error.column()) + ": " + error.what() +
-                    "; nothing was written");
+        const std::vector<cfgtool::DocumentFault>& faults = error.faults();
+        const bool one = faults.size() == 1;
+        for (const cfgtool::DocumentFault& fault : faults) {
+          const std::string shown = name + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) +
+                                    ": " + fault.message + (one ? "; nothing was written" : "");
+          if (one) return fail(shown);
+          error_line(shown);
+        }
+        return fail(name + ": " + std::to_string(faults.size()) + " faults; nothing was written");
       }
     } else if (check_command->parsed() && !account_query.user.empty()) {
       const auto probe = cfgtool::system_account_probe();
@@ -233,7 +257,7 @@ int main(int argc, char** argv) {
       write_out(cfgtool::format_account(account_query.user, findings));
       return cfgtool::account_holds(findings, strict) ? 0 : failed;
     } else if (check_command->parsed()) {
-      const cfgtool::CheckReport report = cfgtool::check_file(files, *cfgtool::system_probe(), file);
+      const cfgtool::CheckReport report = cfgtool::check_file(files, *cfgtool::system_probe(), file, search_path);
       write_out(cfgtool::format(report, file));
       return report.as_intended(strict) ? 0 : failed;
     } else if (new_command->parsed()) {
@@ -244,6 +268,18 @@ int main(int argc, char** argv) {
       tell(file, cfgtool::set_menu(files, file, menu, text, mode));
     } else if (set_title_command->parsed()) {
       tell(file, cfgtool::set_title(files, file, line, text, mode));
+    } else if (recode_command->parsed()) {
+      try {
+        std::string was;
+        const cfgtool::WriteOutcome outcome = cfgtool::recode_file(files, file, mode, was);
+        if (!was.empty()) write_out(file + ": read as " + was + "\n");
+        tell(file, outcome);
+      } catch (const cfgtool::RecodeError& error) {
+        const std::string place =
+            error.line() > 0 ? ":" + std::to_string(error.line()) + ":" + std::to_string(error.column()) : "";
+        error_line(file + place + ": " + error.what() + "; nothing was written");
+        return failed;
+      }
     } else if (password_command->parsed() && verify) {
       std::string typed = cfgtool::read_password();
       const platform::WipeOnExit wipe_typed(typed);

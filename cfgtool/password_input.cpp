@@ -38,6 +38,12 @@ std::string read_new_password() {
   std::string first;
   if (!input_is_terminal()) {
     if (!read_line(first)) throw CommandError("standard input ended before a password");
+    if (unexpanded_variable(first)) {
+      wipe(first);
+      throw CommandError(
+          "standard input holds the name of a variable, not its value (as cmd's echo \"$PASS\" or echo %PASS% "
+          "without it set sends it on); nothing was written");
+    }
     return first;
   }
   std::string second;

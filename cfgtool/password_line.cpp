@@ -1,5 +1,7 @@
 #include "cfgtool/password_line.hpp"
 
+#include <algorithm>
+
 #include "cfgtool/commands.hpp"
 #include "password/stored_password.hpp"
 #include "platform/secret.hpp"
@@ -16,7 +18,29 @@ static_assert(longest_password_line == 3 * password::longest_password, "room for
                      " characters, the most a record holds");
 }
 
+bool name_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_name(std::string_view text) {
+  return !text.empty() && !(text[0] >= '0' && text[0] <= '9') && std::all_of(text.begin(), text.end(), name_character);
+}
+
 }  // namespace
+
+bool unexpanded_variable(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  if (line.size() >= 2 && (line.front() == '"' || line.front() == '\'') && line.back() == line.front())
+    line = line.substr(1, line.size() - 2);
+  if (line.size() >= 3 && line.front() == '%' && line.back() == '%') return is_name(line.substr(1, line.size() - 2));
+  if (!line.starts_with('$')) return false;
+  line.remove_prefix(1);
+  if (line.starts_with("env:")) line.remove_prefix(4);
+  if (line.size() >= 2 && line.front() == '{' && line.back() == '}') line = line.substr(1, line.size() - 2);
+  return is_name(line);
+}
 
 std::optional<std::string> read_password_line(const std::function<int()>& next_byte) {
   std::string line;

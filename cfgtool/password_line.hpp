@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cfgtool {
 
@@ -18,5 +19,11 @@ inline constexpr std::size_t longest_password_line = 3 * 511;
 // as soon as it is, so an endless input ends too. The text grows in place
 // without copies a password could be left in; the caller wipes it.
 std::optional<std::string> read_password_line(const std::function<int()>& next_byte);
+
+// True for a line that is a shell's variable left unexpanded, in quotes or
+// not: $NAME or ${NAME} (sh, and PowerShell's $env:NAME), %NAME% (cmd), as
+// cmd passes on echo "$PASS" whole. Such a line is a script's mistake, not a
+// password.
+bool unexpanded_variable(std::string_view line);
 
 }  // namespace cfgtool

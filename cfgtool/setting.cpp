@@ -1,8 +1,6 @@
 #include "cfgtool/setting.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <string_view>
 
 #include "cfgtool/codepage.hpp"
@@ -29,17 +27,8 @@ constexpr unsigned others_read = 0004;
 constexpr unsigned others_write = 0002;
 constexpr unsigned sticky = 01000;
 
-// Words the shell runs itself, never looked up on PATH.
-constexpr std::array<std::string_view, 38> shell_words = {
-    "!",        ".",    ":",     "[",    "alias",  "bg",     "break",  "case",     "cd",     "command",
-    "continue", "echo", "eval",  "exec", "exit",   "export", "false",  "fg",       "for",    "getopts",
-    "hash",     "if",   "jobs",  "kill", "printf", "pwd",    "read",   "readonly", "return", "set",
-    "shift",    "test", "times", "trap", "true",   "type",   "ulimit", "umask",
-};
-
 std::string beside(const std::string& directory, const std::string& name) {
-  if (directory == ".") return name;
-  return directory == "/" ? "/" + name : directory + "/" + name;
+  return path_in(Interpreter::posix_shell, directory, name);
 }
 
 // A text of menu.cfg as the file system and the shell see it.
@@ -47,13 +36,15 @@ std::string as_system_text(std::string_view cp850) { return to_utf8(cp850); }
 
 class SettingCheck {
  public:
-  SettingCheck(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report)
+  SettingCheck(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report,
+               const std::optional<std::string>& search_path)
       : files_(files),
         probe_(probe),
         menu_cfg_(menu_cfg),
         directory_(platform::directory_of(menu_cfg)),
         password_file_(beside(directory_, password::file_name)),
-        report_(report) {}
+        report_(report),
+        search_path_(search_path) {}
 
   void run() {
     // Entries of a file read other than as written would be warned of in the wrong places.
@@ -67,6 +58,24 @@ class SettingCheck {
     if (dat.type == Type::file) writers(dat, password_file_, "set the password, and so open the editors");
     directory(dir);
     if (read_as_written) entries();
+    in_file_order();
+  }
+
+  // The findings on lines of menu.cfg in the order of those lines, each in
+  // a place one of them had: the others keep theirs.
+  void in_file_order() {
+    std::vector<Finding>& findings = report_.findings;
+    std::vector<std::size_t> places;
+    std::vector<Finding> lined;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+      if (findings[i].line <= 0 || !findings[i].file.empty()) continue;
+      places.push_back(i);
+      lined.push_back(std::move(findings[i]));
+    }
+    std::stable_sort(lined.begin(), lined.end(), [](const Finding& a, const Finding& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    for (std::size_t k = 0; k < places.size(); ++k) findings[places[k]] = std::move(lined[k]);
   }
 
  private:
@@ -174,9 +183,13 @@ class SettingCheck {
     }
   }
 
-  // The entries as the loop runs them: an empty path is the menu directory,
-  // a relative one is taken from there, and "~" is each user's own home.
+  // The entries as the loop runs them, each warning on its item's line.
   void entries() {
+    const Interpreter rules = probe_.interpreter();
+    SearchPath search = probe_.users_path();
+    if (search_path_) search = {.path = *search_path_, .extensions = search.extensions, .source = "--path"};
+    report_.search_path = search.path + " (" + search.source + ")";
+    std::vector<Finding> found;
     for (int item = 1; item <= config::item_count; ++item) {
       const config::ItemPlace place = config::item_place(item);
       if (place.field != config::ItemPlace::Field::entry_program) continue;
@@ -184,16 +197,37 @@ class SettingCheck {
       if (config::trimmed(program).empty()) continue;
       const int path_item = item - config::entry_count;
       const std::string path = as_system_text(report_.items[static_cast<std::size_t>(path_item - 1)]);
-      const std::optional<std::string> where = entry_directory(path);
+      const std::optional<std::string> where = entry_directory(rules, path, directory_);
       if (where && probe_.facts(*where).type != Type::directory) {
-        add(Kind::missing_directory, menu_cfg_,
-            "the directory '" + path + "' of " + describe_entry(place) + " does not exist: nothing is run",
-            line_of(path_item));
+        found.push_back(
+            finding(Kind::missing_directory,
+                    "the directory '" + path + "' of " + describe_entry(place) + " does not exist: nothing is run",
+                    line_of(path_item)));
         continue;
       }
-      commands_run(as_system_text(program), place, item);
-      program_on_path(as_system_text(program), where, place, item);
+      if (rules == Interpreter::posix_shell) commands_run(as_system_text(program), place, found, item);
+      const auto is_program = [&](const std::string& file) {
+        const PathFacts facts = probe_.facts(file);
+        return facts.type == Type::file && facts.executable;
+      };
+      const ProgramLookup lookup = look_up_program(rules, as_system_text(program), where, search, is_program);
+      if (lookup.outcome == ProgramLookup::Outcome::not_a_program) {
+        found.push_back(finding(Kind::program_not_found,
+                                "the program '" + lookup.word + "' of " + describe_entry(place) + " is not " +
+                                    (rules == Interpreter::cmd ? "a program" : "an executable file"),
+                                line_of(item)));
+      } else if (lookup.outcome == ProgramLookup::Outcome::not_on_path) {
+        found.push_back(finding(Kind::program_not_found,
+                                "the program '" + lookup.word + "' of " + describe_entry(place) + " is " +
+                                    (rules == Interpreter::cmd ? "neither in its folder nor" : "not") + " on PATH",
+                                line_of(item)));
+      }
     }
+    report_.findings.insert(report_.findings.end(), found.begin(), found.end());
+  }
+
+  static Finding finding(Kind kind, std::string message, long line) {
+    return Finding{kind, severity_of(kind), line, 1, std::move(message)};
   }
 
   static std::string describe_entry(const config::ItemPlace& place) {
@@ -202,58 +236,20 @@ class SettingCheck {
 
   long line_of(int item) const { return report_.item_lines[static_cast<std::size_t>(item - 1)]; }
 
-  // The directory an entry runs in, or nothing when it is each user's own.
-  std::optional<std::string> entry_directory(const std::string& path) const {
-    if (path.find_first_not_of(' ') == std::string::npos) return directory_;
-    if (path == "~" || path.starts_with("~/")) return std::nullopt;
-    if (path.starts_with('/')) return path;
-    return beside(directory_, path);
-  }
-
   // Each program of the line that runs commands of its user's choosing.
-  void commands_run(const std::string& program, const config::ItemPlace& place, int item) {
+  void commands_run(const std::string& program, const config::ItemPlace& place, std::vector<Finding>& found,
+                    int item) const {
     for (const std::string& started : line_programs(program)) {
       const CommandProgram* row = command_program(started, program);
       if (row == nullptr) continue;
-      add(Kind::runs_commands, menu_cfg_,
-          describe_entry(place) + " runs '" + started +
-              "', which runs commands whatever the loop's environment says (" + std::string(row->how) +
-              "): under --disable=shell it gives its user a shell" +
-              (row->restricted.empty() ? "" : "; its restricted form is " + std::string(row->restricted)),
-          line_of(item));
+      found.push_back(
+          finding(Kind::runs_commands,
+                  describe_entry(place) + " runs '" + started +
+                      "', which runs commands whatever the loop's environment says (" + std::string(row->how) +
+                      "): under --disable=shell it gives its user a shell" +
+                      (row->restricted.empty() ? "" : "; its restricted form is " + std::string(row->restricted)),
+                  line_of(item)));
     }
-  }
-
-  void program_on_path(const std::string& program, const std::optional<std::string>& where,
-                       const config::ItemPlace& place, int item) {
-    const std::optional<std::string> found = program_word(program);
-    if (!found) return;
-    const std::string& word = *found;
-    if (std::find(shell_words.begin(), shell_words.end(), word) != shell_words.end()) return;
-    if (word.find('/') != std::string::npos) {
-      if (!where && !word.starts_with('/')) return;
-      const std::string file = word.starts_with('/') ? word : beside(*where, word);
-      const PathFacts facts = probe_.facts(file);
-      if (facts.type != Type::file || !facts.executable) {
-        add(Kind::program_not_found, menu_cfg_,
-            "the program '" + word + "' of " + describe_entry(place) + " is not an executable file", line_of(item));
-      }
-      return;
-    }
-    const std::string path = probe_.environment("PATH").value_or("/usr/bin:/bin");
-    for (std::size_t start = 0; start <= path.size();) {
-      const std::size_t colon = std::min(path.find(':', start), path.size());
-      std::string directory = path.substr(start, colon - start);
-      start = colon + 1;
-      if (directory.empty()) {
-        if (!where) return;  // each user's home: not to be known here
-        directory = *where;
-      }
-      const PathFacts facts = probe_.facts(beside(directory, word));
-      if (facts.type == Type::file && facts.executable) return;
-    }
-    add(Kind::program_not_found, menu_cfg_,
-        "the program '" + word + "' of " + describe_entry(place) + " is not on PATH (" + path + ")", line_of(item));
   }
 
   platform::FileSystem& files_;
@@ -262,6 +258,7 @@ class SettingCheck {
   const std::string directory_;
   const std::string password_file_;
   CheckReport& report_;
+  const std::optional<std::string>& search_path_;
 };
 
 }  // namespace
@@ -296,14 +293,9 @@ std::vector<std::string> line_programs(const std::string& line) {
   return programs;
 }
 
-std::optional<std::string> SettingProbe::environment(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report) {
-  SettingCheck(files, probe, menu_cfg, report).run();
+void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report,
+                   const std::optional<std::string>& search_path) {
+  SettingCheck(files, probe, menu_cfg, report, search_path).run();
 }
 
 }  // namespace cfgtool

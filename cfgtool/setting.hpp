@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cfgtool/check.hpp"
+#include "cfgtool/command_lookup.hpp"
 #include "platform/files.hpp"
 
 namespace cfgtool {
@@ -29,8 +30,10 @@ class SettingProbe {
  public:
   virtual ~SettingProbe() = default;
   virtual PathFacts facts(const std::string& path) = 0;
-  // The process's environment variable; tests give their own.
-  virtual std::optional<std::string> environment(const std::string& name);
+  // The rules of the interpreter that runs the entries.
+  virtual Interpreter interpreter() = 0;
+  // The PATH the menu's users get from the loop, whoever runs the check.
+  virtual SearchPath users_path() = 0;
 };
 
 // The running system's facts.
@@ -48,8 +51,10 @@ std::vector<std::string> line_programs(const std::string& line);
 // the menu: menuio.dat beside it (there, a record zmenu can check, readable
 // by whoever reads menu.cfg, a password in the clear), who besides the owner
 // may write the files and the directory, and, for a file that loads,
-// entries whose directory is missing, whose program is not on PATH, or
-// whose program runs commands whatever the loop's lock-down environment says.
-void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report);
+// entries whose directory is missing, whose program is not on PATH (the
+// users' PATH, or search_path when given), or whose program runs commands
+// whatever the loop's lock-down environment says.
+void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report,
+                   const std::optional<std::string>& search_path = std::nullopt);
 
 }  // namespace cfgtool

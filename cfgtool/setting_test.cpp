@@ -21,12 +21,13 @@ class FakeProbe final : public cfgtool::SettingProbe {
     const auto found = paths.find(path);
     return found == paths.end() ? cfgtool::PathFacts{} : found->second;
   }
-  std::optional<std::string> environment(const std::string& name) override {
-    if (name == "PATH") return "/usr/bin:/bin";
-    return std::nullopt;
+  cfgtool::Interpreter interpreter() override { return rules; }
+  cfgtool::SearchPath users_path() override {
+    return {.path = "/usr/bin:/bin", .extensions = {}, .source = "the users'"};
   }
 
   std::map<std::string, cfgtool::PathFacts> paths;
+  cfgtool::Interpreter rules = cfgtool::Interpreter::posix_shell;
 };
 
 cfgtool::PathFacts file(unsigned mode, unsigned uid = 0, unsigned gid = 0, bool executable = false) {
@@ -54,17 +55,22 @@ struct Setting {
                    {"/srv", directory(0755)}};
   }
 
-  std::vector<std::pair<Kind, std::string>> findings() {
+  cfgtool::CheckReport report(const std::optional<std::string>& search_path = std::nullopt) {
     cfgtool::CheckReport report = cfgtool::check(files.contents["m/menu.cfg"], "m/menu.cfg");
-    cfgtool::check_setting(files, probe, "m/menu.cfg", report);
+    cfgtool::check_setting(files, probe, "m/menu.cfg", report, search_path);
+    return report;
+  }
+
+  std::vector<std::pair<Kind, std::string>> findings() {
+    const cfgtool::CheckReport report = this->report();
     std::vector<std::pair<Kind, std::string>> got;
     for (const cfgtool::Finding& f : report.findings) got.emplace_back(f.kind, f.file);
     return got;
   }
 
-  void set_entry(const config::Entry& entry) {
+  void set_entry(const config::Entry& entry, int number = 3) {
     config::MenuConfig config = config::load(files, "m/menu.cfg");
-    config.entry(2, 3) = entry;
+    config.entry(2, number) = entry;
     config::save(files, config, "m/menu.cfg");
   }
 
@@ -194,6 +200,53 @@ TEST(SettingCheck, AProgramThatRunsCommandsIsNamedWithItsEntryAndItsRestrictedFo
       << report.findings.back().message;
   EXPECT_NE(report.findings.back().message.find("restricted form is red"), std::string::npos)
       << report.findings.back().message;
+}
+
+TEST(SettingCheck, EntryWarningsComeInTheOrderOfTheirLines) {
+  Setting setting;
+  setting.set_entry({"x", "/srv", "frobnicate"}, 3);  // its program on line 60
+  setting.set_entry({"y", "/nope", "ls"}, 4);         // its path on line 51
+  std::vector<long> lines;
+  for (const cfgtool::Finding& f : setting.report().findings)
+    if (f.file.empty()) lines.push_back(f.line);
+  EXPECT_EQ(lines, (std::vector<long>{51, 60}));
+}
+
+TEST(SettingCheck, ProgramsAreLookedForOnTheUsersPathOrTheOneGivenAndTheReportSaysWhich) {
+  Setting setting;
+  setting.set_entry({"x", "/srv", "tool"});
+  setting.probe.paths["/opt/bin/tool"] = file(0755, 0, 0, true);
+  const auto not_found = [](const cfgtool::CheckReport& report) {
+    std::vector<std::string> words;
+    for (const cfgtool::Finding& f : report.findings)
+      if (f.kind == Kind::program_not_found) words.push_back(f.message.substr(0, f.message.find(" of ")));
+    return words;
+  };
+  cfgtool::CheckReport report = setting.report();
+  EXPECT_EQ(not_found(report), (std::vector<std::string>{"the program 'tool'"}));
+  EXPECT_EQ(report.search_path, "/usr/bin:/bin (the users')");
+  EXPECT_NE(cfgtool::format(report, "m/menu.cfg").find("PATH /usr/bin:/bin (the users')"), std::string::npos);
+
+  report = setting.report("/opt/bin");
+  EXPECT_EQ(not_found(report), (std::vector<std::string>{"the program 'vi'"}));
+  EXPECT_EQ(report.search_path, "/opt/bin (--path)");
+}
+
+TEST(SettingCheck, OnWindowsEntriesAreLookedForAsCmdLooks) {
+  Setting setting;
+  setting.probe.rules = cfgtool::Interpreter::cmd;
+  setting.probe.paths["C:\\apps"] = directory(0755);
+  // The name as cmd tries it (the fake's names match in one case only).
+  setting.probe.paths["C:\\apps\\mybat.CMD"] = file(0755, 0, 0, true);
+  setting.set_entry({"x", "C:\\apps", "mybat arg"}, 3);
+  setting.set_entry({"y", "C:\\apps", "cls"}, 4);
+  setting.set_entry({"z", "C:\\apps", "C:\\windows\\nosuch.exe"}, 5);
+  // vi of menu 1 is no program on Windows' PATH; nosuch.exe of 2.5 is not there.
+  const Found want{
+      {Kind::record_readable, "m/menuio.dat"}, {Kind::program_not_found, ""}, {Kind::program_not_found, ""}};
+  EXPECT_EQ(setting.findings(), want);
+  EXPECT_NE(setting.report().findings.back().message.find("'C:\\windows\\nosuch.exe' of menu 2 entry 5"),
+            std::string::npos);
 }
 
 }  // namespace

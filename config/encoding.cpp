@@ -21,18 +21,6 @@ bool nul_every_other(std::string_view start, std::size_t first) {
   return true;
 }
 
-// The name as a shell word, quoted when it holds more than letters, digits
-// and . _ / - (a person copies the command).
-std::string shell_word(const std::string& name) {
-  const bool plain = !name.empty() && name.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789._/-") == std::string::npos;
-  if (plain) return name;
-  std::string quoted = "'";
-  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 }  // namespace
 
 std::optional<ForeignEncoding> foreign_encoding(std::string_view start) {
@@ -45,20 +33,25 @@ std::optional<ForeignEncoding> foreign_encoding(std::string_view start) {
   return std::nullopt;
 }
 
+std::string command_word(const std::string& name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789._/\\:-") == std::string::npos;
+  if (plain) return name;
+  if (name.find_first_of("\"$`!%") == std::string::npos) return "\"" + name + "\"";
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string encoding_hint(const ForeignEncoding& encoding, const std::string& file) {
-  const std::string name = shell_word(file);
-  const std::string temporary = shell_word(file + ".new");
-  // Written beside the file, and renamed over it only when the conversion worked.
-  const std::string into = " > " + temporary + " && mv " + temporary + " " + name;
-  const std::string or_import = " (or write the menus as a TOML document and load it with zmenu-cfg import)";
+  const std::string convert = "; convert it: zmenu-cfg recode " + command_word(file) +
+                              " (or write the menus as a TOML document and load it with zmenu-cfg import)";
   if (encoding.kind == Kind::utf8) {
-    return file + " looks saved as UTF-8 with a byte-order mark (as Notepad saves it), but zmenu reads code page " +
-           "850; convert it: tail -c +4 " + name + " | iconv -f UTF-8 -t CP850" + into + or_import;
+    return file + " looks saved as UTF-8 with a byte-order mark (as Notepad saves it), but zmenu reads code page 850" +
+           convert;
   }
-  // iconv's UTF-16 takes the byte order from the mark and drops it.
-  const char* from = encoding.mark ? "UTF-16" : encoding.kind == Kind::utf16_le ? "UTF-16LE" : "UTF-16BE";
-  return file + " looks saved as UTF-16 (as PowerShell 5's > writes it), but zmenu reads code page 850; " +
-         "convert it: iconv -f " + from + " -t CP850 " + name + into + or_import;
+  return file + " looks saved as UTF-16 (as PowerShell 5's > writes it), but zmenu reads code page 850" + convert;
 }
 
 }  // namespace config

@@ -29,6 +29,12 @@ inline constexpr std::size_t encoding_sample_size = 64;
 // text: a byte-order mark, or UTF-16 without one (every other byte NUL).
 std::optional<ForeignEncoding> foreign_encoding(std::string_view start);
 
+// The name as a word a person can copy into a command line: as it is when
+// it holds only letters, digits and . _ / \ : -, else in double quotes,
+// which sh and cmd.exe both take, or in sh's single quotes when it holds a
+// character either would expand in double quotes.
+std::string command_word(const std::string& name);
+
 // For a person: what the file looks like and how to make it one zmenu
 // reads ("menu.cfg looks saved as UTF-16 ...; convert it: iconv ...").
 std::string encoding_hint(const ForeignEncoding& encoding, const std::string& file);

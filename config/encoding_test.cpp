@@ -30,22 +30,20 @@ TEST(ForeignEncoding, IsFoundByItsMarkOrItsNuls) {
   for (const auto& c : cases) EXPECT_EQ(config::foreign_encoding(c.start), c.found) << testing::PrintToString(c.start);
 }
 
-TEST(ForeignEncoding, TheHintNamesTheEncodingAndAConversion) {
+TEST(ForeignEncoding, TheHintNamesTheEncodingAndAConversionThatWorksOnEverySystem) {
   const std::string utf8 = config::encoding_hint({Kind::utf8, true}, "menu.cfg");
   EXPECT_NE(utf8.find("UTF-8 with a byte-order mark"), std::string::npos) << utf8;
-  EXPECT_NE(utf8.find("tail -c +4 menu.cfg | iconv -f UTF-8 -t CP850 > menu.cfg.new && mv menu.cfg.new menu.cfg"),
-            std::string::npos)
-      << utf8;
-  // With a mark iconv takes the order from it; without one it must be told.
-  EXPECT_NE(config::encoding_hint({Kind::utf16_le, true}, "m").find("iconv -f UTF-16 -t CP850 m > m.new"),
+  EXPECT_NE(utf8.find("convert it: zmenu-cfg recode menu.cfg"), std::string::npos) << utf8;
+  for (const bool mark : {true, false}) {
+    const std::string utf16 = config::encoding_hint({Kind::utf16_le, mark}, "C:\\Menu\\menu.cfg");
+    EXPECT_NE(utf16.find("UTF-16"), std::string::npos) << utf16;
+    EXPECT_NE(utf16.find("zmenu-cfg recode C:\\Menu\\menu.cfg"), std::string::npos) << utf16;
+    EXPECT_EQ(utf16.find("iconv"), std::string::npos) << "no tool Windows lacks: " << utf16;
+  }
+  // A name sh or cmd would split is quoted for both; one they would expand, for sh.
+  EXPECT_NE(config::encoding_hint({Kind::utf16_le, true}, "my menu's.cfg").find("recode \"my menu's.cfg\" "),
             std::string::npos);
-  EXPECT_NE(config::encoding_hint({Kind::utf16_le, false}, "m").find("iconv -f UTF-16LE -t CP850 m"),
-            std::string::npos);
-  EXPECT_NE(config::encoding_hint({Kind::utf16_be, false}, "m").find("iconv -f UTF-16BE"), std::string::npos);
-  // A name the shell would split or expand is quoted.
-  EXPECT_NE(config::encoding_hint({Kind::utf16_le, true}, "my menu's.cfg")
-                .find("CP850 'my menu'\\''s.cfg' > 'my menu'\\''s.cfg.new' && mv"),
-            std::string::npos);
+  EXPECT_NE(config::encoding_hint({Kind::utf16_le, true}, "$x.cfg").find("recode '$x.cfg' "), std::string::npos);
 }
 
 }  // namespace

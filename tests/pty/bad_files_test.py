@@ -293,8 +293,8 @@ class BadFiles(support.Case):
         # Too short to load: read by the usual rules, UTF-16's NULs and line ends make more items.
         utf8 = b"\xef\xbb\xbf" + cfg(sample_items()[:314])
         utf16 = b"\xff\xfe" + cfg(sample_items()[:100]).decode("latin-1").encode("utf-16-le")
-        cases = [("UTF-8 with a mark", utf8, "UTF-8 with a byte-order mark", "iconv -f UTF-8"),
-                 ("UTF-16 with a mark", utf16, "UTF-16", "iconv -f UTF-16 -t CP850 menu.cfg")]
+        cases = [("UTF-8 with a mark", utf8, "UTF-8 with a byte-order mark", "zmenu-cfg recode menu.cfg"),
+                 ("UTF-16 with a mark", utf16, "UTF-16", "zmenu-cfg recode menu.cfg")]
         for case, contents, encoding, command in cases:
             with self.subTest(case=case):
                 report = self.report_of_fatal_menu_cfg(contents)

@@ -113,6 +113,14 @@ class ZmenuCfg(support.Case):
                 self.assertIn(b"nothing was written", err)
                 self.assertEqual(self.scratch.read("menu.cfg"), before)
                 self.assertEqual(listing(self.scratch.path), sorted(names + ["bad.toml"]))
+        # Every fault, in the order of the document (its keys are not).
+        self.scratch.write("bad.toml", b"titles = ['5 \xe2\x82\xac']\n[[menus]]\nnme = 'x'\nname = 1\n")
+        status, _, err = self.cfg("import", "bad.toml")
+        self.assertEqual(status, 1)
+        self.assertEqual([line.split(b": ")[1] for line in err.splitlines()],
+                         [b"bad.toml:1:11", b"bad.toml:3:1", b"bad.toml:4:8", b"bad.toml"], err)
+        self.assertTrue(err.endswith(b"bad.toml: 3 faults; nothing was written\n"), err)
+        self.assertEqual(self.scratch.read("menu.cfg"), before)
 
     def test_check_reports_a_damaged_file(self):
         self.copy_demo()
@@ -292,6 +300,26 @@ class ZmenuCfgFiles(support.Case):
         self.assertIn(b"menu.cfg:17:1: warning: the directory '/no/such/dir' of menu 1 entry 1 does not exist", out)
         self.assertTrue(out.endswith(b"menu.cfg: the setting around it: 0 errors, 1 warning\n"), out)
         self.assertEqual(self.cfg("check", "--strict")[0], 1)
+
+    def test_check_looks_for_programs_on_the_users_path_not_the_checkers(self):
+        self.assertEqual(self.cfg("new")[0], 0)
+        self.assertEqual(self.cfg("password", stdin=b"secret\n")[0], 0)
+        tools = self.scratch.file("tools")
+        os.mkdir(tools)
+        with open(os.path.join(tools, "mytool"), "w") as tool:
+            tool.write("#!/bin/sh\n")
+        os.chmod(os.path.join(tools, "mytool"), 0o755)
+        self.assertEqual(self.cfg("set", "1", "1", "--name", "x", "--program", "mytool -v")[0], 0)
+        # Whoever runs the check has the tool on PATH; the menu's users do not.
+        done = subprocess.run([ZMENU_CFG, "check"], cwd=self.scratch.path, capture_output=True,
+                              env=dict(os.environ, PATH=tools + ":" + os.environ.get("PATH", "")),
+                              timeout=60 * support.SLOW)
+        self.assertIn(b"warning: the program 'mytool' of menu 1 entry 1 is not on PATH", done.stdout)
+        self.assertIn(b"menu.cfg: the entries' programs were looked for on PATH /usr/", done.stdout)
+        self.assertNotIn(tools.encode(), done.stdout)
+        status, out, _ = self.cfg("check", "--path", "/bin:" + tools)
+        self.assertNotIn(b"warning", out)
+        self.assertIn(b"looked for on PATH /bin:" + tools.encode() + b" (--path)", out)
 
     def test_password_changes_only_when_it_is_another(self):
         self.assertEqual(self.cfg("password", stdin=b"Sesame\n")[1], b"menuio.dat: changed\n")

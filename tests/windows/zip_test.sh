@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release zip as an administrator meets it: unpacked into a fresh
 # folder it holds exactly the files the README names, the programs and the
-# DLL stripped and with their version information, the texts with CR LF; and
+# DLL stripped and with their version information, the texts with CR LF, a
+# SHA-256 list that matches every other file; and
 # the demo's loop runs an entry under wine and ends with F3, writing nothing
 # into the demo folder. Run by the Windows build's ctest with ZMENU_ZIP set to
 # the zip, OBJDUMP to the target's objdump and WINEPREFIX to the step's own
@@ -19,6 +20,7 @@ demo/menu.cfg
 demo/menuio.dat
 LICENSE.txt
 README.txt
+SHA256SUMS.txt
 zmenu-cfg.exe
 zmenu-loop.cmd
 zmenu.exe
@@ -36,9 +38,13 @@ for binary in zmenu.exe zmenu-cfg.exe zmenu_yescrypt.dll; do
   strings -el "$top/$binary" | grep -qx "FileVersion" || tm_fail "$binary has no version information"
   strings -n 3 -el "$top/$binary" | grep -qx "$version" || tm_fail "$binary does not carry the version $version"
 done
-for text in README.txt LICENSE.txt zmenu_yescrypt-SOURCES.txt zmenu_yescrypt-COPYING.LIB.txt zmenu-loop.cmd; do
+for text in README.txt LICENSE.txt SHA256SUMS.txt zmenu_yescrypt-SOURCES.txt zmenu_yescrypt-COPYING.LIB.txt zmenu-loop.cmd; do
   [ "$(tr -cd '\n' <"$top/$text" | wc -c)" = "$(tr -cd '\r' <"$top/$text" | wc -c)" ] || tm_fail "$text has line ends without CR"
 done
+# The SHA-256 list names every other file of the zip, each with its sum.
+sums=$(cd "$top" && tr -d '\r' <SHA256SUMS.txt | sha256sum --strict -c 2>&1) || tm_fail "SHA256SUMS.txt: $sums"
+[ "$(sed 's/: OK$//' <<<"$sums" | LC_ALL=C sort -f)" = "$(grep -v -e '/$' -e '^SHA256SUMS.txt$' <<<"$listing")" ] ||
+  tm_fail "SHA256SUMS.txt does not name each file once: $sums"
 grep -q "LESSER GENERAL PUBLIC LICENSE" "$top/zmenu_yescrypt-COPYING.LIB.txt" || tm_fail "no LGPL text"
 grep -q "libxcrypt [0-9]" "$top/zmenu_yescrypt-SOURCES.txt" || tm_fail "the sources note names no version"
 
