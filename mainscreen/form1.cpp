@@ -259,9 +259,8 @@ class Form1 final : public ui::Form {
     const int row = list.list_index();
     if (level_ == top_level || row < 0) return;  // no entry to launch
     const config::Entry& entry = config_.entry(level_, row + 1);
-    const std::size_t longest = services_.interpreter.longest_launch_line();
-    if (longest_launch_line(entry.path, entry.program) > longest) {
-      app().message_box("This entry is too long to run: lines of at most " + std::to_string(longest) + " characters.");
+    if (const auto refusal = launch_refusal(entry.path, entry.program, services_.interpreter.longest_launch_line())) {
+      app().message_box(*refusal);
       return;
     }
     list.clear();
