@@ -25,7 +25,7 @@ struct KindRow {
 };
 
 // Whether each finding keeps zmenu from reading the file as intended.
-constexpr std::array<KindRow, 34> kinds = {{
+constexpr std::array<KindRow, 35> kinds = {{
     {Kind::too_few_items, Severity::error},
     {Kind::items_shifted, Severity::error},
     {Kind::lf_only, Severity::error},
@@ -60,6 +60,7 @@ constexpr std::array<KindRow, 34> kinds = {{
     {Kind::shared_directory, Severity::error},
     {Kind::missing_directory, Severity::warning},
     {Kind::program_not_found, Severity::warning},
+    {Kind::lock_file_refused, Severity::error},
 }};
 
 static_assert(

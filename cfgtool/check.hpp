@@ -45,6 +45,7 @@ struct Finding {
     shared_directory,
     missing_directory,
     program_not_found,
+    lock_file_refused,
   };
   enum class Severity { error, warning, note };
 
