@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <string>
 
 #include "platform/error.hpp"
 #include "ui/ncurses/curses.hpp"
@@ -26,6 +28,17 @@ namespace {
 std::int64_t now_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What leaves the full screen and shows the cursor on this terminal, as
+// endwin() sends it; its modes are set apart.
+std::string leave_bytes() {
+  std::string bytes;
+  for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
+    const char* capability = ::tigetstr(name);
+    if (capability != nullptr && capability != reinterpret_cast<const char*>(-1)) bytes += capability;
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -51,10 +64,13 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
       if (out_ == nullptr && out >= 0) ::close(out);
       platform::throw_errno(errno, {});
     }
+    termios before{};
+    const bool had_modes = ::tcgetattr(output_fd, &before) == 0;
     screen_ = ::newterm(std::getenv("TERM"), out_, in_);
     if (screen_ == nullptr) throw platform::Error("Terminal type cannot be used");
     ::set_term(screen_);
     ncurses::signals::catch_again();
+    ncurses::signals::keep_for_deadline(output_fd, had_modes ? &before : nullptr, leave_bytes());
 
     ::typeahead(-1);  // an update cut short by typing would leave stale cells behind
     ncurses::open_keyboard();
@@ -118,7 +134,11 @@ std::optional<Event> NcursesTerminal::wait_event(int timeout_ms) {
   bool timed_out = false;
   for (;;) {
     if (hung_up_ && end_signal_ == 0) end_signal_ = SIGHUP;
-    if (end_signal_ != 0) return Event::signal(end_signal_);
+    if (end_signal_ != 0) {
+      // From here the program ends; should its output stall, the deadline ends it.
+      ncurses::signals::arm_deadline(end_signal_);
+      return Event::signal(end_signal_);
+    }
     if (!queue_.empty()) {
       const Event event = queue_.front();
       queue_.pop_front();
