@@ -411,7 +411,7 @@ TEST(FileLock, APlantedLockFileIsRefusedAtOnceNamingIt) {
       try {
         files.lock(path);
       } catch (const platform::Error& error) {
-        const std::string hint = error.hint();
+        const std::string& hint = error.hint();
         return std::string(error.what()) == "Permission denied" && error.file() == path &&
                hint.find(lock) != std::string::npos && hint.find("rm '" + lock + "'") != std::string::npos;
       }
