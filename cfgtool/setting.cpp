@@ -173,7 +173,7 @@ class SettingCheck {
       fault = platform::lock_file_fault({facts.uid, facts.gid, *facts.mode}, {lock.uid, lock.gid, *lock.mode});
     if (fault)
       add(Kind::lock_file_refused, lock_path,
-          "every save of " + file + " refuses this lock file, which is not a save's own: " + *fault + "; " +
+          "every save of " + file + " refuses this lock file, which is not one a save makes: " + *fault + "; " +
               platform::lock_file_mend(lock_path));
   }
 

@@ -98,8 +98,8 @@ std::optional<std::string> lock_file_fault(const Ownership& file, const Ownershi
 }
 
 std::string lock_file_mend(const std::string& lock_path) {
-  return "a save's lock file never is so, and one another user made can hold every save up: remove it (rm '" +
-         lock_path + "', as its owner, the directory's owner or root); the next save makes it anew";
+  return "another user may have made it to hold every save up: remove it (rm '" + lock_path +
+         "', as its owner, the directory's owner or root), and the next save makes it anew";
 }
 
 std::string directory_of(const std::string& path) {

@@ -276,7 +276,7 @@ int SystemFileSystem::open_lock_file(const std::string& lock_path, const std::st
   };
   auto refuse = [&](const std::string& fault) -> int {
     throw Error("Permission denied", path,
-                "its lock file " + lock_path + " is not a save's own: " + fault + "; " + lock_file_mend(lock_path));
+                "its lock file " + lock_path + " is not one a save makes: " + fault + "; " + lock_file_mend(lock_path));
   };
   // The fault of a lock file found in place, once a mode of ours is set right.
   auto fault_of = [&](int fd, const struct stat& info) -> std::optional<std::string> {
