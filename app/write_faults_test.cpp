@@ -1,6 +1,8 @@
 // Every file the system writes, with the write failing at each system call:
-// the previous file stays whole, nothing reports success, and the system ends
-// with the fatal error naming the cause and the file.
+// the previous file stays whole and nothing reports success. An editor shows
+// the error naming the cause and the file and stays open with what was typed,
+// so the save can be tried again; every other write ends the system with the
+// fatal error.
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,8 @@ struct Saver {
   std::function<void(testing_support::ScriptedTerminal&)> keys;
   // True when the system showed or did what follows a successful write.
   std::function<bool(FaultHarness&, std::optional<int> status)> succeeded;
+  // The editor that stays open after a failed save, where Enter saves again.
+  const char* editor = nullptr;
 };
 
 constexpr std::string_view password_changed = "Your password has been changed.";
@@ -199,14 +203,14 @@ const std::vector<Saver>& savers() {
          t.type("Renamed menu").key(Key::Enter).key(Key::Enter).key(Key::Enter).key(Key::Enter);
        },
        // A save goes back to a freshly loaded main screen.
-       [](FaultHarness& h, std::optional<int>) { return h.app.find("Form1") != nullptr; }},
+       [](FaultHarness& h, std::optional<int>) { return h.app.find("Form1") != nullptr; }, "Editbox"},
       {"TitleBoxEditor", config::file_name,
        [](testing_support::ScriptedTerminal& t) {
          t.alt('e').type("e").type("secret").key(Key::Enter);
          t.type("New title");
          for (int field = 0; field < config::title_count; ++field) t.key(Key::Enter);
        },
-       [](FaultHarness& h, std::optional<int>) { return h.app.find("Form1") != nullptr; }},
+       [](FaultHarness& h, std::optional<int>) { return h.app.find("Form1") != nullptr; }, "Titlebox"},
       {"PasswordChange", password::file_name,
        [](testing_support::ScriptedTerminal& t) {
          t.alt('p').type("c");
@@ -258,7 +262,7 @@ std::vector<Case> all_cases() {
 
 class WriteFault : public testing::TestWithParam<Case> {};
 
-TEST_P(WriteFault, LeavesThePreviousFileWholeShowsNoSuccessAndEndsWithTheError) {
+TEST_P(WriteFault, LeavesThePreviousFileWholeShowsNoSuccessAndReportsTheError) {
   const Case& c = GetParam();
   auto fault = std::make_shared<Fault>(Fault{.file = c.saver->file, .step = c.fault.step, .error = c.fault.error});
   FaultHarness h(fault);
@@ -269,9 +273,11 @@ TEST_P(WriteFault, LeavesThePreviousFileWholeShowsNoSuccessAndEndsWithTheError) 
   std::optional<int> status;
   try {
     status = testing_support::run_script(h.app, "Form1");
-    ADD_FAILURE() << "no fatal error; the script ended with "
-                  << (status ? "status " + std::to_string(*status) : std::string("nothing"));
+    if (c.saver->editor == nullptr)
+      ADD_FAILURE() << "no fatal error; the script ended with "
+                    << (status ? "status " + std::to_string(*status) : std::string("nothing"));
   } catch (const platform::Error& error) {
+    if (c.saver->editor != nullptr) ADD_FAILURE() << "the failed save ended the system: " << error.what();
     EXPECT_STREQ(error.what(), c.fault.message);
     EXPECT_EQ(error.file(), c.saver->file);
   }
@@ -279,6 +285,16 @@ TEST_P(WriteFault, LeavesThePreviousFileWholeShowsNoSuccessAndEndsWithTheError) 
   EXPECT_EQ(h.dir.read(c.saver->file), before) << "the previous file is not whole";
   EXPECT_EQ(h.names(), names_before) << "a file was added or lost (a temporary left behind?)";
   EXPECT_FALSE(c.saver->succeeded(h, status)) << "a failed write was reported as a success";
+  if (c.saver->editor == nullptr) return;
+
+  EXPECT_TRUE(h.terminal.ever_showed(std::string(c.saver->file) + ": " + c.fault.message));
+  ASSERT_NE(h.app.find(c.saver->editor), nullptr) << "the editor was closed";
+  // The disk mended, the box dismissed: Enter in the last field saves what was typed.
+  fault->step = Step::None;
+  h.script.key(Key::Enter).key(Key::Enter);
+  status = testing_support::run_script(h.app);
+  EXPECT_TRUE(c.saver->succeeded(h, status)) << "the second try did not save";
+  EXPECT_NE(h.dir.read(c.saver->file), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySaveAndStep, WriteFault, testing::ValuesIn(all_cases()),

@@ -26,7 +26,7 @@ struct KindRow {
 };
 
 // Whether each finding keeps zmenu from reading the file as intended.
-constexpr std::array<KindRow, 35> kinds = {{
+constexpr std::array<KindRow, 36> kinds = {{
     {Kind::too_few_items, Severity::error},
     {Kind::items_shifted, Severity::error},
     {Kind::lf_only, Severity::error},
@@ -62,6 +62,7 @@ constexpr std::array<KindRow, 35> kinds = {{
     {Kind::missing_directory, Severity::warning},
     {Kind::program_not_found, Severity::warning},
     {Kind::runs_commands, Severity::warning},
+    {Kind::lock_file_refused, Severity::error},
 }};
 
 static_assert(

@@ -46,6 +46,7 @@ struct Finding {
     missing_directory,
     program_not_found,
     runs_commands,
+    lock_file_refused,
   };
   enum class Severity { error, warning, note };
 

@@ -57,6 +57,8 @@ class SettingCheck {
     writers(cfg, menu_cfg_, "change the menus, and so what the entries run for the others");
     if (dat.type == Type::file) writers(dat, password_file_, "set the password, and so open the editors");
     directory(dir);
+    lock_file(cfg, menu_cfg_);
+    if (dat.type == Type::file) lock_file(dat, password_file_);
     if (read_as_written) entries();
     in_file_order();
   }
@@ -164,8 +166,25 @@ class SettingCheck {
     if (*facts.mode & others_write) {
       add(Kind::others_write, file, "every user may write it, and so " + what);
     } else if (*facts.mode & group_write) {
-      add(Kind::group_writes, file, "the members of group " + platform::group_name(facts.gid) + " may " + what);
+      add(Kind::group_writes, file,
+          "the members of group " + platform::group_name(facts.gid) + " may " + what + "; it belongs to one user (" +
+              platform::user_name(facts.uid) +
+              "), and each member's save makes it that member's, keeping its group and mode");
     }
+  }
+
+  // A lock file every save refuses holds every save up: zmenu's and zmenu-cfg's.
+  void lock_file(const PathFacts& facts, const std::string& file) {
+    const std::string lock_path = platform::lock_file_of(file);
+    const PathFacts lock = probe_.facts(lock_path);
+    if (lock.type == Type::missing || !facts.mode || facts.type != Type::file) return;
+    std::optional<std::string> fault = "it is not a plain file";
+    if (lock.type == Type::file && lock.mode)
+      fault = platform::lock_file_fault({facts.uid, facts.gid, *facts.mode}, {lock.uid, lock.gid, *lock.mode});
+    if (fault)
+      add(Kind::lock_file_refused, lock_path,
+          "every save of " + file + " refuses this lock file, which is not one a save makes: " + *fault + "; " +
+              platform::lock_file_mend(lock_path));
   }
 
   void directory(const PathFacts& dir) {

@@ -85,6 +85,19 @@ TEST(SettingCheck, ASharedMenuAsItShouldBeHasOnlyTheNoteOnTheReadableRecord) {
   EXPECT_EQ(setting.findings(), (Found{{Kind::record_readable, "m/menuio.dat"}}));
 }
 
+// A group-writable menu changes hands at each member's save: the note says so.
+TEST(SettingCheck, AGroupWritableMenuIsNotedAsOneUsersFileThatChangesHands) {
+  Setting setting;
+  setting.probe.paths["m/menu.cfg"] = file(0664, 4242, 50);
+  cfgtool::CheckReport report = cfgtool::check(setting.files.contents["m/menu.cfg"], "m/menu.cfg");
+  cfgtool::check_setting(setting.files, setting.probe, "m/menu.cfg", report);
+  ASSERT_EQ(report.findings.size(), 2u);
+  EXPECT_EQ(report.findings[1].kind, Kind::group_writes);
+  EXPECT_NE(report.findings[1].message.find("belongs to one user (4242)"), std::string::npos)
+      << report.findings[1].message;
+  EXPECT_NE(report.findings[1].message.find("each member's save makes it that member's"), std::string::npos);
+}
+
 TEST(SettingCheck, ThePasswordFileAndWhoMayReadAndWrite) {
   const struct {
     const char* name;
@@ -134,6 +147,21 @@ TEST(SettingCheck, ThePasswordFileAndWhoMayReadAndWrite) {
       {"the group writes menuio.dat",
        [](Setting& s) { s.probe.paths["m/menuio.dat"] = file(0664); },
        {{Kind::record_readable, "m/menuio.dat"}, {Kind::group_writes, "m/menuio.dat"}}},
+      {"a lock file as a save makes it",
+       [](Setting& s) { s.probe.paths["m/menu.cfg.lock"] = file(0200); },
+       {{Kind::record_readable, "m/menuio.dat"}}},
+      {"a lock file another user planted",
+       [](Setting& s) { s.probe.paths["m/menu.cfg.lock"] = file(0200, 1002, 1002); },
+       {{Kind::record_readable, "m/menuio.dat"}, {Kind::lock_file_refused, "m/menu.cfg.lock"}}},
+      {"a lock file that others may write",
+       [](Setting& s) { s.probe.paths["m/menuio.dat.lock"] = file(0222); },
+       {{Kind::record_readable, "m/menuio.dat"}, {Kind::lock_file_refused, "m/menuio.dat.lock"}}},
+      {"a member's lock file of a group-writable menu.cfg",
+       [](Setting& s) {
+         s.probe.paths["m/menu.cfg"] = file(0664, 1000, 50);
+         s.probe.paths["m/menu.cfg.lock"] = file(0220, 1001, 50);
+       },
+       {{Kind::record_readable, "m/menuio.dat"}, {Kind::group_writes, ""}}},
       {"others write the directory",
        [](Setting& s) { s.probe.paths["m"] = directory(0777); },
        {{Kind::record_readable, "m/menuio.dat"}, {Kind::shared_directory, "m"}}},

@@ -117,8 +117,8 @@ MenuConfig load(platform::FileSystem& files, const std::string& path) {
         // The last item is read with last() so that nothing after it is pulled in.
         std::optional<std::string> item = found + 1 == item_count ? reader.last() : reader.next();
         if (!item)
-          throw platform::Error("Input past end of file", path,
-                                short_file_hint(files, path, found, reader.saw_other_line_end()));
+          throw ShortFile("Input past end of file", path,
+                          short_file_hint(files, path, found, reader.saw_other_line_end()));
         text = std::move(*item);
         ++found;
       },
@@ -144,28 +144,36 @@ void save(platform::FileSystem& files, const MenuConfig& config, const std::stri
   files.replace(path, serialise(config), platform::Keep::OwnerAndMode);
 }
 
-MenuConfig save_changes(platform::FileSystem& files, const MenuConfig& loaded, const MenuConfig& edited,
-                        const std::string& path) {
+SavedChanges save_changes(platform::FileSystem& files, const MenuConfig& loaded, const MenuConfig& edited,
+                          const std::string& path) {
   const platform::FileLock lock = files.lock(path);
   return save_changes(files, lock, loaded, edited, path);
 }
 
-MenuConfig save_changes(platform::FileSystem& files, const platform::FileLock& held, const MenuConfig& loaded,
-                        const MenuConfig& edited, const std::string& path) {
+SavedChanges save_changes(platform::FileSystem& files, const platform::FileLock& held, const MenuConfig& loaded,
+                          const MenuConfig& edited, const std::string& path) {
   // Never unlocked: a change another save makes meanwhile would be lost.
   if (!held.held()) throw platform::ProgramFault("a save of " + path + " without its lock");
   if (!files.exists(path)) {
     save(files, edited, path);
-    return edited;
+    return {edited};
   }
-  MenuConfig current = load(files, path);
+  MenuConfig current;
+  try {
+    current = load(files, path);
+  } catch (const ShortFile&) {
+    // Cut short or turned LF-only meanwhile: its items are not where they
+    // belong, so the editor's copy is all that is whole.
+    save(files, edited, path);
+    return {edited, true};
+  }
   for_each_item(
       [](std::string& now, const std::string& before, const std::string& after) {
         if (after != before) now = after;
       },
       current, loaded, edited);
   save(files, current, path);
-  return current;
+  return {current};
 }
 
 }  // namespace config

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/error.hpp"
 #include "platform/files.hpp"
 
 namespace config {
@@ -67,23 +68,37 @@ std::string describe(const ItemPlace& place);
 std::string& text_at(MenuConfig& config, const ItemPlace& place);
 const std::string& text_at(const MenuConfig& config, const ItemPlace& place);
 
+// A file that holds fewer than the 315 items: cut short, or with line ends
+// other than CR LF ("Input past end of file").
+class ShortFile : public platform::Error {
+ public:
+  using platform::Error::Error;
+};
+
 // Reads the 315 items of the file; throws platform::Error ("File not found",
-// "Input past end of file", ...) naming the file.
+// ShortFile, ...) naming the file.
 MenuConfig load(platform::FileSystem& files, const std::string& path = file_name);
 
 // Replaces the file with the 315 items, each quoted and ended by CR LF.
 void save(platform::FileSystem& files, const MenuConfig& config, const std::string& path = file_name);
 
+// What a save of changes wrote.
+struct SavedChanges {
+  MenuConfig written;
+  bool found_damaged = false;  // the file did not read whole (ShortFile): written whole from edited
+};
+
 // Saves what an editor or a tool changed, keeping what another save wrote
 // meanwhile: under the file's lock, which the caller holds, the file is read
 // again and each item where edited differs from loaded (the copy it started
 // from) is set to edited's; every other item stays as the file holds it now.
-// A missing file is written whole from edited. Returns what was written.
-MenuConfig save_changes(platform::FileSystem& files, const platform::FileLock& held, const MenuConfig& loaded,
-                        const MenuConfig& edited, const std::string& path = file_name);
+// A missing file, or one that no longer reads whole, is written whole from
+// edited.
+SavedChanges save_changes(platform::FileSystem& files, const platform::FileLock& held, const MenuConfig& loaded,
+                          const MenuConfig& edited, const std::string& path = file_name);
 // As above, taking the lock first (FileSystem::lock: a bounded wait).
-MenuConfig save_changes(platform::FileSystem& files, const MenuConfig& loaded, const MenuConfig& edited,
-                        const std::string& path = file_name);
+SavedChanges save_changes(platform::FileSystem& files, const MenuConfig& loaded, const MenuConfig& edited,
+                          const std::string& path = file_name);
 
 // The file's bytes for a configuration.
 std::string serialise(const MenuConfig& config);

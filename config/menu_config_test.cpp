@@ -404,14 +404,15 @@ TEST(SaveChanges, KeepsWhatAnotherSaveWroteMeanwhile) {
   });
   t.edited.entry(1, 1).name = "mine";
   t.edited.menu(1).name = "my menu";
-  const config::MenuConfig written = config::save_changes(t.files, t.loaded, t.edited);
+  const config::SavedChanges saved = config::save_changes(t.files, t.loaded, t.edited);
   config::MenuConfig expected = labelled();
   expected.entry(1, 1).name = "mine";
   expected.menu(1).name = "my menu";
   expected.entry(1, 2).name = "theirs";
   expected.title(3) = "their title";
   EXPECT_EQ(t.on_file(), expected);
-  EXPECT_EQ(written, expected);
+  EXPECT_EQ(saved.written, expected);
+  EXPECT_FALSE(saved.found_damaged);
 }
 
 TEST(SaveChanges, OnTheSameItemTheLaterSaveWinsAndAnUnchangedItemIsNotWrittenBack) {
@@ -439,6 +440,53 @@ TEST(SaveChanges, AloneItWritesTheEditedCopyAsASaveWould) {
   t.files.contents.clear();
   config::save_changes(t.files, t.loaded, t.edited);
   EXPECT_EQ(t.files.contents["menu.cfg"], config::serialise(t.edited));
+}
+
+// A file cut short or turned LF-only while the editor was open no longer
+// reads whole: its items are not where they belong, so the save writes the
+// editor's whole copy and says so.
+TEST(SaveChanges, AFileFoundDamagedIsWrittenWholeFromTheEditedCopy) {
+  const struct {
+    const char* what;
+    std::string (*damage)(std::string);
+  } cases[] = {
+      {"cut short", [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); }},
+      {"LF only",
+       [](std::string bytes) {
+         std::erase(bytes, '\r');
+         return bytes;
+       }},
+      {"emptied", [](std::string) { return std::string(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoEditors t;
+    t.files.contents["menu.cfg"] = c.damage(t.files.contents["menu.cfg"]);
+    t.edited.entry(3, 4).name = "mine";
+    const config::SavedChanges saved = config::save_changes(t.files, t.loaded, t.edited);
+    EXPECT_TRUE(saved.found_damaged);
+    EXPECT_EQ(saved.written, t.edited);
+    EXPECT_EQ(t.files.contents["menu.cfg"], config::serialise(t.edited));
+  }
+}
+
+// A file that cannot be read is not a damaged one: the error, nothing written.
+TEST(SaveChanges, AFileThatCannotBeReadIsAnErrorAndNeverOverwritten) {
+  struct Unreadable final : platform::FileSystem {
+    platform::ByteStream open_read(const std::string& path) override {
+      throw platform::Error("Permission denied", path);
+    }
+    void replace(const std::string&, std::string_view, platform::Keep) override { ++writes; }
+    bool exists(const std::string&) override { return true; }
+    platform::FileLock try_lock(const std::string&) override {
+      return platform::FileLock([] {});
+    }
+    int writes = 0;
+  } files;
+  config::MenuConfig edited;
+  edited.title(1) = "mine";
+  EXPECT_STREQ(testing_support::error_of([&] { config::save_changes(files, {}, edited); }).what(), "Permission denied");
+  EXPECT_EQ(files.writes, 0);
 }
 
 }  // namespace saves_of_changes

@@ -145,25 +145,26 @@ class Editbox final : public ui::Form {
 
   // The save: an empty field is stored as one blank. Of the four items only
   // those that differ from what was read are written, into the file as it is
-  // now, so another editor's save meanwhile is kept.
+  // now, so another editor's save meanwhile is kept. A save given up or
+  // failed leaves the fields with what was typed.
   void Command4_Click() {
     if (stage_ != Stage::Field) return;
-    const platform::FileLock lock = ui::lock_for_save(app(), services_.files, config::file_name);
-    if (!lock.held()) return;  // given up: the fields keep what was typed
-    for (C field : fields) {
-      auto& box = text_box(field);
-      if (box.text().empty()) box.set_text(" ");
-    }
-    config::MenuConfig edited = config_;
-    edited.menu(menu_).name = text_box(C::Text1).text();
-    config::Entry& entry = edited.entry(menu_, entry_);
-    entry.name = text_box(C::Text2).text();
-    entry.path = text_box(C::Text3).text();
-    entry.program = text_box(C::Text4).text();
-    config::save_changes(services_.files, lock, config_, edited);
-    services_.log.log(platform::LogFacility::User, "save",
-                      {{"menu", config::trim(edited.menu(menu_).name)}, {"entry", entry.name}});
-    close_to_main_screen(app(), name());
+    const bool saved =
+        ui::save_under_lock(app(), services_.files, config::file_name, [&](const platform::FileLock& lock) {
+          for (C field : fields) {
+            auto& box = text_box(field);
+            if (box.text().empty()) box.set_text(" ");
+          }
+          config::MenuConfig edited = config_;
+          edited.menu(menu_).name = text_box(C::Text1).text();
+          config::Entry& entry = edited.entry(menu_, entry_);
+          entry.name = text_box(C::Text2).text();
+          entry.path = text_box(C::Text3).text();
+          entry.program = text_box(C::Text4).text();
+          const bool damaged = config::save_changes(services_.files, lock, config_, edited).found_damaged;
+          log_save(services_.log, damaged, {{"menu", config::trim(edited.menu(menu_).name)}, {"entry", entry.name}});
+        });
+    if (saved) close_to_main_screen(app(), name());
   }
 
   void Command7_Click() { close_to_main_screen(app(), name()); }

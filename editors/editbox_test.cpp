@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/menu_config.hpp"
+#include "config/text.hpp"
+#include "editors/titlebox.hpp"
 #include "platform/error.hpp"
 #include "testing/editors.hpp"
 #include "testing/form_harness.hpp"
@@ -342,35 +345,91 @@ TEST(EditboxLeave, EscapeOrCancelInEveryStageLeavesWithoutWriting) {
   }
 }
 
-// Each editor's save on a full disk: the old file stays whole and the error ends the system.
-TEST(EditorSaveFailure, ADiskFullWhileSavingLeavesTheOldFileAndEscapes) {
-  struct Case {
-    Editor editor;
-    const char* save_keys;  // typed after the password
-  };
-  for (const Case& test : {Case{Editor::Entry, "\r\rx\r\r\r\r"}, Case{Editor::TitleBox, "x\r\r\r\r\r"}}) {
+// The keys that change each editor's first field to "x" and save, typed
+// after the password.
+struct EditorSave {
+  Editor editor;
+  const char* save_keys;
+};
+constexpr EditorSave editor_saves[] = {{Editor::Entry, "\r\rx\r\r\r\r"}, {Editor::TitleBox, "x\r\r\r\r\r"}};
+
+void type_keys(testing_support::ScriptedTerminal& terminal, std::string_view keys) {
+  for (const char c : keys) {
+    if (c == '\r') {
+      terminal.key(Key::Enter);
+    } else {
+      terminal.type(std::string(1, c));
+    }
+  }
+}
+
+// The text of the editor's first field, which the keys above change.
+const std::string& first_field(FormHarness& h, Editor editor) {
+  ui::Form& form = testing_support::form(h, testing_support::form_name(editor));
+  return editor == Editor::Entry ? form.text_box(C::Text1).text()
+                                 : form.text_box(editors::TitleboxControl::Text1).text();
+}
+
+// Each editor's save on a full disk: the old file stays whole, the error is
+// shown in a box, and the editor stays open with what was typed, to save
+// again or leave.
+TEST(EditorSaveFailure, ADiskFullShowsTheErrorAndKeepsTheEditorOpenWithWhatWasTyped) {
+  for (const EditorSave& test : editor_saves) {
     SCOPED_TRACE(testing_support::form_name(test.editor));
     FormHarness h(testing_support::full_disk());
     h.write_sample_files();
     const std::string original = h.dir.read(config::file_name);
-    testing_support::choose_command(h.terminal, test.editor);
-    h.terminal.type("secret").key(Key::Enter);
-    for (const char c : std::string_view(test.save_keys)) {
-      if (c == '\r') {
-        h.terminal.key(Key::Enter);
-      } else {
-        h.terminal.type(std::string(1, c));
-      }
-    }
-    try {
-      testing_support::run_script(h.app, "Form1");
-      ADD_FAILURE() << "the save did not fail";
-    } catch (const platform::Error& e) {
-      EXPECT_STREQ(e.what(), "Disk full");
-      EXPECT_EQ(e.file(), config::file_name);
-    }
+    ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, test.editor));
+    type_keys(h.terminal, test.save_keys);
+    ASSERT_FALSE(h.resume()) << "the failed save ended the system";
+    EXPECT_NE(h.screen_text().find("menu.cfg: Disk full"), std::string::npos) << h.screen_text();
+    EXPECT_NE(h.screen_text().find("Nothing was saved."), std::string::npos) << h.screen_text();
+    h.terminal.key(Key::Enter);
+    ASSERT_FALSE(h.resume());
+    ASSERT_EQ(h.app.active(), h.app.find(testing_support::form_name(test.editor)));
+    EXPECT_EQ(first_field(h, test.editor), "x");
     EXPECT_EQ(h.dir.read(config::file_name), original);
     EXPECT_EQ(h.dir.entries(), 2u) << "a temporary file was left behind";
+    EXPECT_TRUE(h.log.of(platform::LogFacility::User).empty()) << "a failed save was logged as a save";
+    // Leaving is what it always is.
+    h.terminal.key(Key::Escape);
+    ASSERT_FALSE(h.resume());
+    EXPECT_EQ(h.app.active(), h.app.find("Form1"));
+  }
+}
+
+// The file on disk cut short or turned LF-only while the editor was open:
+// the save writes the editor's whole copy, and its log line says so.
+TEST(EditorSaveFailure, AFileDamagedMeanwhileIsWrittenWholeFromTheEditorsCopy) {
+  for (const EditorSave& test : editor_saves) {
+    for (const bool lf_only : {false, true}) {
+      SCOPED_TRACE(std::string(testing_support::form_name(test.editor)) + (lf_only ? ", LF only" : ", cut short"));
+      FormHarness h;
+      h.write_sample_files();
+      ASSERT_NO_FATAL_FAILURE(testing_support::start_in(h, test.editor));
+      std::string damaged = h.dir.read(config::file_name);
+      if (lf_only) {
+        std::erase(damaged, '\r');
+      } else {
+        damaged.resize(damaged.size() / 3);
+      }
+      h.dir.write(config::file_name, damaged);
+      type_keys(h.terminal, test.save_keys);
+      ASSERT_FALSE(h.resume());
+      EXPECT_EQ(h.app.active(), h.app.find("Form1")) << "the save did not go through";
+      config::MenuConfig expected = testing_support::sample_config();
+      if (test.editor == Editor::Entry) {
+        expected.menu(1).name = "x";
+      } else {
+        expected.title(1) = "x";
+        for (int line = 2; line <= config::title_count; ++line)
+          expected.title(line) = config::trim(expected.title(line));
+      }
+      EXPECT_EQ(h.dir.read(config::file_name), config::serialise(expected));
+      const std::vector<std::string> saves = h.log.of(platform::LogFacility::User);
+      ASSERT_EQ(saves.size(), 1u);
+      EXPECT_NE(saves[0].find("whole=\"the file was found damaged\""), std::string::npos) << saves[0];
+    }
   }
 }
 

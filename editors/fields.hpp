@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <vector>
 
+#include "platform/event_log.hpp"
 #include "ui/form.hpp"
 #include "ui/host.hpp"
 
@@ -47,6 +49,13 @@ void wire_text_fields(ui::Form& form, const std::array<Id, count>& fields, const
       }
     };
   }
+}
+
+// Logs an editor's save with its fields; a file found damaged and written
+// whole from the editor's copy says so.
+inline void log_save(platform::EventLog& log, bool found_damaged, std::vector<platform::LogField> fields) {
+  if (found_damaged) fields.push_back({"whole", "the file was found damaged"});
+  log.log(platform::LogFacility::User, "save", fields);
 }
 
 // Puts an editor away and brings back a freshly loaded main screen.

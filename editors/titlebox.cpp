@@ -67,16 +67,18 @@ class Titlebox final : public ui::Form {
  private:
   // The save: the lines as typed (an emptied one stays empty). Only lines
   // that differ from what was read are written, into the file as it is now,
-  // so another editor's save meanwhile is kept.
+  // so another editor's save meanwhile is kept. A save given up or failed
+  // leaves the lines with what was typed.
   void Command1_Click() {
-    const platform::FileLock lock = ui::lock_for_save(app(), services_.files, config::file_name);
-    if (!lock.held()) return;  // given up: the lines keep what was typed
-    config::MenuConfig edited = config_;
-    for (int line = 1; line <= config::title_count; ++line)
-      edited.title(line) = text_box(fields[static_cast<std::size_t>(line - 1)]).text();
-    config::save_changes(services_.files, lock, config_, edited);
-    services_.log.log(platform::LogFacility::User, "save", {{"", "title"}});
-    close_to_main_screen(app(), name());
+    const bool saved =
+        ui::save_under_lock(app(), services_.files, config::file_name, [&](const platform::FileLock& lock) {
+          config::MenuConfig edited = config_;
+          for (int line = 1; line <= config::title_count; ++line)
+            edited.title(line) = text_box(fields[static_cast<std::size_t>(line - 1)]).text();
+          const bool damaged = config::save_changes(services_.files, lock, config_, edited).found_damaged;
+          log_save(services_.log, damaged, {{"", "title"}});
+        });
+    if (saved) close_to_main_screen(app(), name());
   }
 
   void Command2_Click() { close_to_main_screen(app(), name()); }

@@ -269,10 +269,9 @@ class Form1 final : public ui::Form {
     const int row = list.list_index();
     if (level_ == top_level || row < 0) return;  // no entry to launch
     const config::Entry& entry = config_.entry(level_, row + 1);
-    const std::size_t longest = services_.interpreter.longest_launch_line();
-    if (longest_launch_line(entry.path, entry.program) > longest) {
-      log_launch_script(entry, {{"result", "refused"}, {"reason", "too-long"}});
-      app().message_box("This entry is too long to run: lines of at most " + std::to_string(longest) + " characters.");
+    if (const auto refusal = launch_refusal(entry.path, entry.program, services_.interpreter.longest_launch_line())) {
+      log_launch_script(entry, {{"result", "refused"}, {"reason", refusal->reason}});
+      app().message_box(refusal->message);
       return;
     }
     list.clear();

@@ -274,43 +274,54 @@ TEST(Form1Launch, TheScriptGoesWhereTheLoopAsksNotIntoTheMenuDirectory) {
   EXPECT_EQ(h.dir.read("mrun.bat"), "planted\r\n");
 }
 
-// The outer loop's interpreter takes lines up to a length: a longer one is
-// refused at the launch, with the menu left as it was.
-TEST(Form1Launch, ALineLongerThanTheInterpreterTakesIsRefusedAndNothingIsWritten) {
+// The outer loop's interpreter takes lines up to a length, and a line break
+// in a text would make the script's line two: either is refused at the
+// launch, with nothing written and the menu left as it was.
+TEST(Form1Launch, ALineTooLongOrAControlCharacterIsRefusedAndNothingIsWritten) {
   constexpr std::size_t longest = 40;
   struct Case {
     const char* what;
-    std::size_t path_length, program_length;
-    bool runs;
+    std::string path, program;
+    const char* refusal;  // nullptr: it runs
   };
+  const char* too_long = "too long to run: lines of at most 40 characters.";
   const Case cases[] = {
-      {"cd line just fits", longest - 3, 5, true},
-      {"cd line one too long", longest - 2, 5, false},
-      {"program just fits", 4, longest, true},
-      {"program one too long", 4, longest + 1, false},
+      {"cd line just fits", std::string(longest - 3, 'p'), "PROG", nullptr},
+      {"cd line one too long", std::string(longest - 2, 'p'), "PROG", too_long},
+      {"program just fits", "C:", std::string(longest, 'x'), nullptr},
+      {"program one too long", "C:", std::string(longest + 1, 'x'), too_long},
+      {"LF in the path", "C:\\M1\nEVIL.EXE", "PROG", "its path holds a control character"},
+      {"CR in the program", "C:", "PROG\rEVIL", "its program holds a control character"},
+      {"tab in the path", "C:\\A\tB", "PROG", "its path holds a control character"},
+      {"DEL in the program", "C:", "PROG\x7f", "its program holds a control character"},
+      {"code page 850 letters run", "C:\\\x82T\x82",
+       "\x9a"
+       "BER",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FormHarness h;
     h.interpreter.longest_line = longest;
     config::MenuConfig cfg = testing_support::sample_config();
-    cfg.entry(1, 2).path = std::string(c.path_length, 'p');
-    cfg.entry(1, 2).program = std::string(c.program_length, 'x');
+    cfg.entry(1, 2).path = c.path;
+    cfg.entry(1, 2).program = c.program;
     h.dir.write(config::file_name, config::serialise(cfg));
     h.dir.write(password::file_name, testing_support::sample_password_line);
     h.terminal.key(Key::Enter).key(Key::Down).key(Key::Enter);
-    if (c.runs) {
+    if (c.refusal == nullptr) {
       EXPECT_EQ(h.start(), 0);
-      EXPECT_EQ(h.dir.read("mrun.bat"), mainscreen::launch_script(cfg.entry(1, 2).path, cfg.entry(1, 2).program));
+      EXPECT_EQ(h.dir.read("mrun.bat"), mainscreen::launch_script(c.path, c.program));
       continue;
     }
     ASSERT_FALSE(h.start());
-    EXPECT_NE(h.screen_text().find("too long to run: lines of at most 40 characters."), std::string::npos)
-        << h.screen_text();
-    EXPECT_EQ(h.log.of(platform::LogFacility::User),
-              std::vector<std::string>{
-                  "launch-script user=tester tty=/dev/pts/9 menu=\"Menu 1\" entry=\"Entry 1.2\" dir=" +
-                  cfg.entry(1, 2).path + " program=" + cfg.entry(1, 2).program + " result=refused reason=too-long"});
+    EXPECT_NE(h.screen_text().find(c.refusal), std::string::npos) << h.screen_text();
+    const std::vector<std::string> logged = h.log.of(platform::LogFacility::User);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].starts_with("launch-script user=tester tty=/dev/pts/9 menu=\"Menu 1\" entry=\"Entry 1.2\" "))
+        << logged[0];
+    const std::string reason = c.refusal == too_long ? "too-long" : "control-character";
+    EXPECT_TRUE(logged[0].ends_with(" result=refused reason=" + reason)) << logged[0];
     h.terminal.key(Key::Enter);
     ASSERT_FALSE(h.resume());
     EXPECT_FALSE(h.dir.exists("mrun.bat"));
@@ -662,7 +673,7 @@ TEST(Form1Log, ALaunchAndAShellAreLoggedWithTheEntrysTextsMadeVisible) {
   FormHarness h;
   config::MenuConfig c = testing_support::sample_config();
   c.menu(2).name = "  Office tools ";
-  c.entry(2, 3) = {.name = "Edit it", .path = "C:\\MY DIR", .program = "EDIT\x1b[2J.COM"};
+  c.entry(2, 3) = {.name = "Edit\x1b[2J it", .path = "C:\\MY DIR", .program = "EDIT.COM"};
   h.dir.write(config::file_name, config::serialise(c));
   h.dir.write(password::file_name, testing_support::sample_password_line);
   h.terminal.key(Key::F4);
@@ -675,7 +686,7 @@ TEST(Form1Log, ALaunchAndAShellAreLoggedWithTheEntrysTextsMadeVisible) {
   ASSERT_EQ(h.log.lines.size(), 2u);
   EXPECT_EQ(h.log.lines[0].second, "shell user=tester tty=/dev/pts/9");
   EXPECT_EQ(h.log.lines[1].second,
-            "launch-script user=tester tty=/dev/pts/9 menu=\"Office tools\" entry=\"Edit it\" "
-            "dir=\"C:\\\\MY DIR\" program=EDIT^[[2J.COM result=written");
+            "launch-script user=tester tty=/dev/pts/9 menu=\"Office tools\" entry=\"Edit^[[2J it\" "
+            "dir=\"C:\\\\MY DIR\" program=EDIT.COM result=written");
   for (const auto& [facility, line] : h.log.lines) EXPECT_EQ(facility, platform::LogFacility::User) << line;
 }

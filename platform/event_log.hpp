@@ -2,7 +2,6 @@
 // The system log of who ran what: launches, shells, saves, password changes
 // and fatal errors, one line each, never a password.
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +31,7 @@ class EventLog {
   virtual ~EventLog() = default;
 
   // Logs an event: its word, the session's fields (user=, tty=, from=), then its own.
-  void log(LogFacility facility, std::string_view event, std::initializer_list<LogField> fields = {});
-  void log(LogFacility facility, std::string_view event, const std::vector<LogField>& fields);
+  void log(LogFacility facility, std::string_view event, const std::vector<LogField>& fields = {});
 
  protected:
   explicit EventLog(std::vector<LogField> session) : session_(std::move(session)) {}

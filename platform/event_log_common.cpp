@@ -48,10 +48,6 @@ std::string log_line(std::string_view event, const std::vector<LogField>& fields
   return line;
 }
 
-void EventLog::log(LogFacility facility, std::string_view event, std::initializer_list<LogField> fields) {
-  log(facility, event, std::vector<LogField>(fields));
-}
-
 void EventLog::log(LogFacility facility, std::string_view event, const std::vector<LogField>& fields) {
   std::vector<LogField> all = session_;
   all.insert(all.end(), fields.begin(), fields.end());

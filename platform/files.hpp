@@ -163,6 +163,8 @@ class SystemFileSystem final : public FileSystem {
  private:
   std::string resolve(const std::string& path);
   int open_lock_file(const std::string& lock_path, const std::string& target, const std::string& path);
+  // The mode a file this object creates gets.
+  unsigned new_file_mode() const;
 
   FileCalls calls_;
   NewFileAccess new_files_;
@@ -170,6 +172,22 @@ class SystemFileSystem final : public FileSystem {
 
 // The name of the file that holds the save lock of a file, beside it.
 std::string lock_file_of(const std::string& path);
+
+// Who owns a file and its permission bits (07777), as a lock's check sees them.
+struct Ownership {
+  unsigned uid = 0;
+  unsigned gid = 0;
+  unsigned mode = 0;
+};
+
+// Why a lock file found beside a file is not one a save may take, for a
+// message ("it belongs to user ..."); empty when it may. A save's lock file
+// holds the file's write bits only and belongs to the file's owner, to root,
+// or, where the file's group may write it, to a member (it has the file's
+// group): anyone else may have planted it to hold every save up.
+std::optional<std::string> lock_file_fault(const Ownership& file, const Ownership& lock);
+// How a refused lock file is mended, for the message that names it.
+std::string lock_file_mend(const std::string& lock_path);
 
 // The directory a path names its file in: "." for a bare name, "/" at the top.
 std::string directory_of(const std::string& path);

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 #include <utility>
 
+#include "platform/accounts.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/secret.hpp"
@@ -76,6 +78,29 @@ FileLock FileSystem::lock(const std::string& path, std::chrono::milliseconds pat
 }
 
 std::string lock_file_of(const std::string& path) { return path + ".lock"; }
+
+std::optional<std::string> lock_file_fault(const Ownership& file, const Ownership& lock) {
+  constexpr unsigned write_bits = 0222;
+  constexpr unsigned group_write = 0020;
+  const bool member_of_writers = lock.gid == file.gid && (file.mode & group_write) != 0;
+  std::string fault;
+  if (lock.uid != 0 && lock.uid != file.uid && !member_of_writers)
+    fault = "it belongs to user " + user_name(lock.uid) + ", not to the file's owner " + user_name(file.uid);
+  const unsigned beyond = lock.mode & 07777 & ~(file.mode & write_bits);
+  if (beyond != 0) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", lock.mode & 07777);
+    fault += (fault.empty() ? "its mode " : ", and its mode ") + std::string(octal) +
+             " grants more than the file's write bits";
+  }
+  if (fault.empty()) return std::nullopt;
+  return fault;
+}
+
+std::string lock_file_mend(const std::string& lock_path) {
+  return "another user may have made it to hold every save up: remove it (rm '" + lock_path +
+         "', as its owner, the directory's owner or root), and the next save makes it anew";
+}
 
 std::string directory_of(const std::string& path) {
   const auto slash = path.rfind('/');

@@ -187,6 +187,8 @@ ByteStream SystemFileSystem::open_read(const std::string& path) {
   return ByteStream(std::make_unique<FdSource>(fd, path));
 }
 
+unsigned SystemFileSystem::new_file_mode() const { return new_files_.mode.value_or(0666 & ~current_umask()); }
+
 bool SystemFileSystem::exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -233,10 +235,12 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
   // A private file is 0600 whatever the umask, so that its owner can replace it next time.
   unsigned mode = 0600;
   if (keep == Keep::OwnerAndMode) {
-    mode = existed ? info.st_mode & 07777 : new_files_.mode.value_or(0666 & ~current_umask());
-    // Only root may give a file away; for anyone else the owner is already theirs.
-    if (existed && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) [[maybe_unused]]
-      const int owned = calls_.fchown(fd, info.st_uid, info.st_gid);
+    mode = existed ? info.st_mode & 07777 : new_file_mode();
+    // Only root may give a file away: anyone else's save makes it theirs, but
+    // keeps its group where they are a member, so the group's next save may write it.
+    if (existed && (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+        calls_.fchown(fd, info.st_uid, info.st_gid) != 0) [[maybe_unused]]
+      const int group = calls_.fchown(fd, static_cast<unsigned>(-1), info.st_gid);
     // A group asked for must be had: without it the file's readers would be others than intended.
     if (!existed && new_files_.group && calls_.fchown(fd, static_cast<unsigned>(-1), *new_files_.group) != 0)
       fail(errno, true);
@@ -257,14 +261,31 @@ void SystemFileSystem::replace(const std::string& path, std::string_view content
 // A file's lock is a file of its own beside it, never replaced: the file
 // itself gets a new inode at every save, and anyone who may read it could
 // hold a lock on it. The lock file's mode has write bits only, those of the
-// file, and it is opened for writing alone: only those who may write the file
-// can open it, and so hold its lock.
+// file (or of the file a first save makes), whatever the umask, and it is
+// opened for writing alone: only those who may write the file can open it,
+// and so hold its lock. One found there that a save would not have made is
+// refused at once: another user may have planted it to hold every save up.
 int SystemFileSystem::open_lock_file(const std::string& lock_path, const std::string& target, const std::string& path) {
   struct stat file {};
   const bool existed = calls_.lstat(target.c_str(), &file) == 0;
-  const mode_t mode = (existed ? file.st_mode : 0666 & ~current_umask()) & 0222;
+  const Ownership locked = existed ? Ownership{file.st_uid, file.st_gid, file.st_mode & 07777u}
+                                   : Ownership{::geteuid(), new_files_.group.value_or(::getegid()), new_file_mode()};
+  const mode_t mode = locked.mode & 0222;
   auto fail = [&](int error) -> int {
     throw Error(errno_message(error), path, "its lock " + lock_path + " cannot be made or opened for writing");
+  };
+  auto refuse = [&](const std::string& fault) -> int {
+    throw Error("Permission denied", path,
+                "its lock file " + lock_path + " is not one a save makes: " + fault + "; " + lock_file_mend(lock_path));
+  };
+  // The fault of a lock file found in place, once a mode of ours is set right.
+  auto fault_of = [&](int fd, const struct stat& info) -> std::optional<std::string> {
+    Ownership lock{info.st_uid, info.st_gid, info.st_mode & 07777u};
+    const bool ours = info.st_uid == ::geteuid() || ::geteuid() == 0;
+    if (fd >= 0 && ours && lock.mode != mode && !lock_file_fault(locked, {lock.uid, lock.gid, mode}) &&
+        calls_.fchmod(fd, mode) == 0)
+      lock.mode = mode;  // made under another mode of the file, or by an older save
+    return lock_file_fault(locked, lock);
   };
   for (int attempt = 0; attempt < 8; ++attempt) {
     int fd = calls_.open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -283,13 +304,26 @@ int SystemFileSystem::open_lock_file(const std::string& lock_path, const std::st
     if (errno != EEXIST) fail(errno);
     // Non-blocking, so that a named pipe in its place cannot hold the open.
     fd = calls_.open(lock_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+    struct stat info {};
     if (fd >= 0) {
-      struct stat info {};
-      if (calls_.fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+      if (calls_.fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (const auto fault = fault_of(fd, info)) {
+          calls_.close(fd);
+          refuse(*fault);
+        }
+        return fd;
+      }
       calls_.close(fd);
       fail(EISDIR);
     }
-    if (errno != ENOENT) fail(errno);  // gone since: made again
+    const int error = errno;
+    if (error == ENOENT) continue;  // gone since: made again
+    // One this user may not open (or a link) is named for what it is, where it is not ours.
+    if (calls_.lstat(lock_path.c_str(), &info) == 0) {
+      if (S_ISLNK(info.st_mode)) refuse("it is a link");
+      if (const auto fault = fault_of(-1, info)) refuse(*fault);
+    }
+    fail(error);
   }
   return fail(EAGAIN);
 }

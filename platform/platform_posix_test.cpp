@@ -2,6 +2,7 @@
 // links, locks, pipes and devices, and the -c of a shell.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -293,6 +294,169 @@ TEST(FileLock, AFailureToMakeOrTakeItIsTheErrorNamingTheFile) {
     EXPECT_STREQ(error.what(), c.message) << c.what;
     EXPECT_EQ(error.file(), path) << c.what;
     EXPECT_NE(error.hint().find("menu.cfg.lock"), std::string::npos) << c.what;
+  }
+}
+
+// Runs f in a child process as uid with groups (the first its own): a
+// test of what another user's save does. True when f returned true.
+bool as_user(unsigned uid, std::vector<gid_t> groups, const std::function<bool()>& f) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(groups.front()) != 0 || ::setuid(uid) != 0)
+      ::_exit(2);
+    try {
+      ::_exit(f() ? 0 : 1);
+    } catch (...) {
+      ::_exit(3);
+    }
+  }
+  int status = -1;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A lock file's mode is the locked file's write bits, never the umask's:
+// under umask 000 a lock of 0222 let any reader hold every save up.
+TEST(FileLock, ItsModeIsTheFilesWriteBitsWhateverTheUmask) {
+  TempDir dir;
+  platform::SystemFileSystem files;
+  files.set_new_file_access({.mode = 0644});
+  const mode_t previous = ::umask(0);
+  const std::string absent = dir.file("menu.cfg");
+  { EXPECT_TRUE(files.try_lock(absent).held()); }
+  EXPECT_EQ(mode_of(platform::lock_file_of(absent)), 0200u) << "the mode the file is about to get";
+  const std::string shared = dir.file("menuio.dat");
+  std::ofstream(shared) << "x";
+  ::chmod(shared.c_str(), 0664);
+  { EXPECT_TRUE(files.try_lock(shared).held()); }
+  EXPECT_EQ(mode_of(platform::lock_file_of(shared)), 0220u);
+  // One an older save made under that umask is set right by its owner's next save.
+  ::chmod(platform::lock_file_of(absent).c_str(), 0222);
+  { EXPECT_TRUE(files.try_lock(absent).held()); }
+  EXPECT_EQ(mode_of(platform::lock_file_of(absent)), 0200u);
+  ::umask(previous);
+}
+
+TEST(FileLock, WhoMayHoldALockFileFoundBesideTheFile) {
+  constexpr unsigned owner = 1000, member = 1001, stranger = 1002, group = 500, other_group = 501;
+  struct Case {
+    const char* what;
+    platform::Ownership file, lock;
+    const char* fault;  // a part of the reason, or nullptr: it may be taken
+  };
+  const Case cases[] = {
+      {"the owner's, the file's write bits", {owner, group, 0644}, {owner, group, 0200}, nullptr},
+      {"root's", {owner, group, 0644}, {0, 0, 0200}, nullptr},
+      {"fewer bits than the file's", {owner, group, 0664}, {owner, group, 0200}, nullptr},
+      {"a member's where the group writes", {owner, group, 0664}, {member, group, 0220}, nullptr},
+      {"a stranger's", {owner, group, 0664}, {stranger, other_group, 0220}, "belongs to user"},
+      {"a member's where the group only reads", {owner, group, 0644}, {member, group, 0200}, "belongs to user"},
+      {"the owner's, readable", {owner, group, 0644}, {owner, group, 0644}, "its mode 0644 grants more"},
+      {"the owner's, group-writable beyond the file", {owner, group, 0644}, {owner, group, 0220}, "0220 grants more"},
+      {"the owner's, setuid", {owner, group, 0644}, {owner, group, 04200}, "grants more"},
+      {"a stranger's, every bit", {owner, group, 0664}, {stranger, other_group, 0666}, ", and its mode 0666"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> fault = platform::lock_file_fault(c.file, c.lock);
+    if (c.fault == nullptr) {
+      EXPECT_EQ(fault, std::nullopt) << c.what;
+    } else {
+      EXPECT_NE(fault.value_or("").find(c.fault), std::string::npos) << c.what << ": " << fault.value_or("none");
+    }
+  }
+}
+
+// Another user who may write the directory makes the lock file first: the
+// save refuses it at once, naming it and saying how to mend it, never
+// waiting on a lock that user holds.
+TEST(FileLock, APlantedLockFileIsRefusedAtOnceNamingIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's files";
+  constexpr unsigned saver = 65534, planter = 4243;
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777 | S_ISVTX);
+  const std::string path = dir.file("menu.cfg");
+  const std::string lock = platform::lock_file_of(path);
+  std::ofstream(path) << "old";
+  ASSERT_EQ(::chown(path.c_str(), saver, saver), 0);
+  ::chmod(path.c_str(), 0644);
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"writable by all",
+       [&] {
+         std::ofstream(lock) << "";
+         ::chown(lock.c_str(), planter, planter);
+         ::chmod(lock.c_str(), 0666);
+       }},
+      {"the saver may not open it",
+       [&] {
+         std::ofstream(lock) << "";
+         ::chown(lock.c_str(), planter, planter);
+         ::chmod(lock.c_str(), 0644);
+       }},
+      {"a link",
+       [&] {
+         ::symlink(path.c_str(), lock.c_str());
+         ::lchown(lock.c_str(), planter, planter);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(lock.c_str());
+    c.plant();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(as_user(saver, {saver}, [&] {
+      platform::SystemFileSystem files;
+      try {
+        files.lock(path);
+      } catch (const platform::Error& error) {
+        const std::string& hint = error.hint();
+        return std::string(error.what()) == "Permission denied" && error.file() == path &&
+               hint.find(lock) != std::string::npos && hint.find("rm '" + lock + "'") != std::string::npos;
+      }
+      return false;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3)) << "refused at once, not waited on";
+  }
+  // Root's save refuses one it did not make as well, and sets its own right.
+  ::unlink(lock.c_str());
+  std::ofstream(lock) << "";
+  ASSERT_EQ(::chown(lock.c_str(), planter, planter), 0);
+  platform::SystemFileSystem files;
+  EXPECT_NE(error_of([&] { files.try_lock(path); }).hint().find("belongs to user"), std::string::npos);
+  ASSERT_EQ(::chown(lock.c_str(), saver, saver), 0);
+  ::chmod(lock.c_str(), 0666);
+  EXPECT_TRUE(files.try_lock(path).held());
+  EXPECT_EQ(mode_of(lock), 0200u);
+}
+
+// A menu kept by a group: each member's save becomes that member's file,
+// but keeps the group and mode, so the next member may save it too.
+TEST(ReplaceFile, MembersOfTheFilesGroupSaveInTurnAndItKeepsItsGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two members of a group";
+  constexpr unsigned first = 65534, second = 65533, group = 4242;
+  TempDir dir;
+  ASSERT_EQ(::chown(dir.path().c_str(), 0, group), 0);
+  ::chmod(dir.path().c_str(), 0775);
+  const std::string path = dir.file("menu.cfg");
+  std::ofstream(path) << "old";
+  ASSERT_EQ(::chown(path.c_str(), 0, group), 0);
+  ::chmod(path.c_str(), 0664);
+  for (const unsigned member : {first, second, first}) {
+    SCOPED_TRACE(member);
+    EXPECT_TRUE(as_user(member, {member, group}, [&] {
+      platform::SystemFileSystem files;
+      const platform::FileLock held = files.lock(path, std::chrono::milliseconds(0));
+      files.replace(path, "by " + std::to_string(member), platform::Keep::OwnerAndMode);
+      return true;
+    }));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(read_bytes(path), "by " + std::to_string(member));
+    EXPECT_EQ(info.st_uid, member) << "only root may give a file away";
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
   }
 }
 

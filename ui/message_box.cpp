@@ -11,18 +11,25 @@ namespace {
 constexpr Style message_style = palette::message;
 constexpr Style message_button_style = palette::highlight;
 
-// The text cut at its line ends and, where a line is longer, every room bytes.
+// The text cut at its line ends and, where a line is longer than room, at
+// its last blank that fits (every room bytes where a word is longer).
 std::vector<std::string> message_lines(std::string_view text, int room) {
   std::vector<std::string> lines;
-  room = std::max(room, 1);
+  const auto width = static_cast<std::size_t>(std::max(room, 1));
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t newline = text.find('\n', start);
     std::string_view line =
         text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
     do {
-      lines.emplace_back(line.substr(0, static_cast<std::size_t>(room)));
-      line.remove_prefix(std::min(line.size(), static_cast<std::size_t>(room)));
+      std::size_t cut = std::min(line.size(), width);
+      std::size_t skip = cut;
+      if (cut < line.size()) {
+        const std::size_t blank = line.rfind(' ', width);
+        if (blank != std::string_view::npos && blank > 0) cut = blank, skip = blank + 1;
+      }
+      lines.emplace_back(line.substr(0, cut));
+      line.remove_prefix(skip);
     } while (!line.empty());
     if (newline == std::string_view::npos) break;
     start = newline + 1;

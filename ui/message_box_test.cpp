@@ -27,6 +27,14 @@ TEST(ModalMessage, IsCentredAndWrapsAtTheScreensWidth) {
   wide.fit(120, 10);
   EXPECT_EQ(wide.rect().width, 104);
   EXPECT_EQ(wide.rect().left, 8);
+
+  // A long sentence breaks at its blanks, and a word too long for a line at the width.
+  ui::ModalMessage words("the lock file menu.cfg.lock is refused " + std::string(20, 'y'), 24, 25);
+  ui::Screen screen(24, 25);
+  words.draw(screen);
+  const std::string text = screen.to_text();
+  for (const char* line : {"the lock file", "menu.cfg.lock is", "refused", "yyyyyyyyyyyyyyyyyyyy"})
+    EXPECT_NE(text.find(std::string("\u2502 ") + line + " "), std::string::npos) << line << "\n" << text;
 }
 
 TEST(ModalMessage, DrawsTheTextAndTheButtonWhereAClickOnItDismisses) {

@@ -7,6 +7,7 @@
 
 #include "platform/error.hpp"
 #include "testing/fake_clock.hpp"
+#include "testing/fake_host.hpp"
 #include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
 
@@ -89,6 +90,32 @@ TEST(LockForSave, EscEnterOrCancelGivesTheWaitUpAndTakesNoLock) {
     ASSERT_NE(boxed, frames.end());
     EXPECT_NE(boxed->find("[ Cancel ]"), std::string::npos);
   }
+}
+
+// A save's error is the user's to see; a fault of the program itself still
+// ends the system.
+TEST(SaveUnderLock, AnErrorIsShownAndAFaultIsThrown) {
+  testing_support::FakeHost host;
+  BusyLock files(0);
+  int held_at_save = 0;
+  EXPECT_TRUE(
+      ui::save_under_lock(host, files, "menu.cfg", [&](const platform::FileLock&) { held_at_save = files.held; }));
+  EXPECT_EQ(held_at_save, 1);
+  EXPECT_TRUE(host.calls.empty());
+
+  EXPECT_FALSE(ui::save_under_lock(host, files, "menu.cfg", [&](const platform::FileLock&) {
+    throw platform::Error("Disk full", "menu.cfg", "the disk holds no more");
+  }));
+  ASSERT_EQ(host.calls.size(), 1u);
+  EXPECT_EQ(host.calls[0],
+            "message_box menu.cfg: Disk full\nthe disk holds no more\n\n"
+            "Nothing was saved. What you typed is still there: save again, or leave.");
+
+  EXPECT_THROW(ui::save_under_lock(host, files, "menu.cfg",
+                                   [](const platform::FileLock&) { throw platform::ProgramFault("a test's fault"); }),
+               platform::ProgramFault);
+  EXPECT_EQ(host.calls.size(), 1u) << "a fault was shown as a failed save";
+  EXPECT_EQ(files.held, 0);
 }
 
 }  // namespace

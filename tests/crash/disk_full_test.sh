@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real binary writing each of its files where it cannot: on a full disk
 # (a small tmpfs, which needs root) and in a directory it may not write (as
-# the user nobody when run as root, else as ourselves after chmod a-w). Each
-# write must end the program with status 255 and the report naming the file
-# and the cause, and leave every file as it was, with no temporary beside it.
+# the user nobody when run as root, else as ourselves after chmod a-w). An
+# editor's save shows the cause and the file in a box and stays open, and the
+# program then leaves as ever (Esc, F3: status 0); every other write ends the
+# program with status 255 and the report naming the file and the cause. Each
+# leaves every file as it was, with no temporary beside it.
 # ZMENU names the built binary; tmux is needed, as for tests/tmux.
 source "${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/tests/tmux/lib.sh"
 tm_init
@@ -62,10 +64,27 @@ check_write() {
   tm_start "$@" sh -c 'cd "$1" && exec "$2"' sh "$dir" "$originals/bin/zmenu"
   tm_wait_for "M A I N  M E N U"
   run_keys "$way"
-  status=$(tm_wait_exit) || exit 1
-  [ "$status" = 255 ] || tm_fail "$way in $dir: status $status, not 255"
-  tm_assert_restored
-  [ "$(tm_stderr)" = "zmenu: $file: $message" ] || tm_fail "$way in $dir: the report is '$(tm_stderr)'"
+  case $way in
+    entry_editor | title_editor)
+      tm_wait_for "$file: $message"
+      tm_keys Enter
+      tm_wait_gone "Nothing was saved"
+      tm_wait_for "Save"  # the editor, still open
+      tm_keys Escape
+      tm_wait_for "M A I N  M E N U"
+      tm_keys F3
+      status=$(tm_wait_exit) || exit 1
+      [ "$status" = 0 ] || tm_fail "$way in $dir: status $status after the failed save, not 0"
+      [ -z "$(tm_stderr)" ] || tm_fail "$way in $dir: a report after the failed save: '$(tm_stderr)'"
+      tm_assert_restored
+      ;;
+    *)
+      status=$(tm_wait_exit) || exit 1
+      [ "$status" = 255 ] || tm_fail "$way in $dir: status $status, not 255"
+      tm_assert_restored
+      [ "$(tm_stderr)" = "zmenu: $file: $message" ] || tm_fail "$way in $dir: the report is '$(tm_stderr)'"
+      ;;
+  esac
   for name in menu.cfg menuio.dat mrun.bat; do
     cmp -s "$originals/$name" "$dir/$name" || tm_fail "$way in $dir: $name changed"
   done

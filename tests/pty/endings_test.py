@@ -90,6 +90,38 @@ class Endings(support.Case):
                 self.assert_no_sanitizer_report(session)
         print("\n".join(figures))
 
+    def test_a_signal_ends_the_program_while_its_output_is_stalled(self):
+        # The other end stops reading (a frozen SSH client): redraws fill the
+        # pty until zmenu blocks in write. The signal still ends it within a
+        # second, by that signal, with the terminal's modes given back.
+        figures = []
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                session = self.run_session()
+                self.wait_main(session)
+                session.settle(0.2)
+                session.pause_reading()
+                deadline = time.monotonic() + 20 * SLOW
+                while not (session.blocked_in_write() and session.blocked_in_write()):
+                    self.assertLess(time.monotonic(), deadline, "the output never stalled")
+                    session.send(b"\x0c" * 8)  # Ctrl+L: the whole screen again
+                    time.sleep(0.05)
+                time.sleep(0.2)
+                self.assertTrue(session.blocked_in_write(), "the output drained by itself")
+                killed_at = time.monotonic()
+                session.kill(number)
+                while session.poll() is None and time.monotonic() - killed_at < 3 * SLOW:
+                    time.sleep(0.005)
+                took = time.monotonic() - killed_at
+                session.pause_reading(False)
+                result = session.wait(5 * SLOW)
+                figures.append("%s with the output stalled: ended %r after %.3f s" % (number.name, result, took))
+                self.assertEqual(result.signal, number, "ended by %r" % result)
+                self.assertLess(took, 1.0 * SLOW, "the program outlived the signal by %.3f s" % took)
+                self.assertEqual(session.final_modes, session.initial_modes, "the terminal's modes were not given back")
+                self.assert_no_sanitizer_report(session)
+        print("\n".join(figures))
+
     def test_signal_while_the_shell_runs(self):
         # The shell keeps the terminal; the program ends by the signal once
         # the shell is left, without drawing its screen again.

@@ -185,8 +185,9 @@ class Logging(LoopCase):
             self.skipTest(reason)
         log = syslog_capture.Syslog()
         self.addCleanup(log.close)
-        # 0x82 is code page 850's e acute, UTF-8 c3 a9 once converted.
-        programs = ["sleep 1.2; exit 3", "true '\x1b[31m' caf\x82", "sleep 30"]
+        # 0x82 is code page 850's e acute, UTF-8 c3 a9 once converted (zmenu
+        # launches no program that holds a control character).
+        programs = ["sleep 1.2; exit 3", "true 'caf\x82'", "sleep 30"]
         session = self.loop(programs, env={"SSH_CONNECTION": "192.0.2.7 50022 192.0.2.1 22"}, wrap=log.wrap)
         self.launch(session)
         session.wait_for("program ended with status 3", 10 * SLOW)
@@ -203,7 +204,7 @@ class Logging(LoopCase):
         self.assertEqual([(r.facility, r.severity) for r in records], [(1, 6)] * 3, records)
         pattern = (r"end user=root tty=pts/\d+ from=192\.0\.2\.7 status=%s seconds=%s program=%s$")
         self.assertRegex(records[0].message, pattern % (3, "[12]", re.escape('"sleep 1.2; exit 3"')))
-        self.assertRegex(records[1].message, pattern % (0, "[01]", re.escape('"true \'^[[31m\' caf\\xc3\\xa9"')))
+        self.assertRegex(records[1].message, pattern % (0, "[01]", re.escape('"true \'caf\\xc3\\xa9\'"')))
         self.assertRegex(records[2].message, pattern % (129, "[01]", re.escape('"sleep 30"')))
         self.assertEqual({r.pid for r in records}, {session.pid})
 

@@ -587,6 +587,7 @@ class Session:
         self._cond = threading.Condition()
         self._closed = False
         self._eof = False
+        self._paused = False
 
         environment = {k: v for k, v in os.environ.items()
                        if not k.startswith("LC_") and k not in ("COLUMNS", "LINES", "ESCDELAY", "TERM")}
@@ -647,6 +648,9 @@ class Session:
             with self._cond:
                 if self._closed:
                     return
+                if self._paused:
+                    self._cond.wait(0.05)
+                    continue
                 fd = self.master
             try:
                 ready, _, _ = select.select([fd], [], [], 0.05)
@@ -728,6 +732,22 @@ class Session:
 
     def kill(self, number):
         os.kill(self.pid, number)
+
+    def pause_reading(self, paused=True):
+        """Stops taking the program's output (paused) or takes it again, as a
+        terminal whose other end has frozen: once the pty is full, the
+        program's writes block."""
+        with self._cond:
+            self._paused = paused
+            self._cond.notify_all()
+
+    def blocked_in_write(self):
+        """True while the program waits in write(2) (x86-64's call 1)."""
+        try:
+            with open("/proc/%d/syscall" % self.pid) as call:
+                return call.read().split()[0] == "1"
+        except (OSError, IndexError):
+            return False
 
     def close_terminal(self):
         """Closes the master side, as when a terminal window or connection goes away."""

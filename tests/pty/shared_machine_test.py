@@ -114,6 +114,20 @@ class SharedMachine(support.Case):
         self.assertEqual(report.splitlines()[0] if report else "", "zmenu: %s: %s" % (name, message),
                          session.describe())
 
+    def assert_save_failed(self, session, way, name, message):
+        """An editor shows the error naming the file and stays open with what
+        was typed (Esc then leaves it, F3 the program); every other write
+        ends the program with the report."""
+        if way not in ("entry editor", "title box editor"):
+            self.assert_fatal(session, name, message)
+            return
+        session.wait_for("%s: %s" % (name, message), 10 * SLOW)
+        session.keys(ptyrun.ENTER)
+        session.wait_for(not_showing("Nothing was saved"), 5 * SLOW, "the box to close")
+        session.keys(ptyrun.ESCAPE)
+        self.wait_main(session)
+        self.exit_by_f3(session)
+
     def assert_succeeded(self, session, shown):
         if shown is None:
             self.assert_ended(session, status=0)
@@ -144,7 +158,7 @@ class SharedMachine(support.Case):
                 before = {n: scratch.read(n) for n in FILES}
                 session = self.start(scratch, prefix)
                 keys(session)
-                self.assert_fatal(session, name, "Permission denied")
+                self.assert_save_failed(session, way, name, "Permission denied")
                 self.assert_untouched(scratch, before)
                 self.assertEqual(stat.S_IMODE(os.stat(scratch.file(name)).st_mode), 0o444)
         if os.geteuid() != 0:
@@ -166,7 +180,7 @@ class SharedMachine(support.Case):
                 expected = (0, 0o600) if name == "mrun.bat" else (uid, 0o444)
                 self.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), expected)
 
-    def test_a_file_size_limit_ends_with_the_report_and_the_terminal_restored(self):
+    def test_a_file_size_limit_is_reported_and_the_terminal_restored(self):
         limited = ("/bin/sh", "-c", 'ulimit -f 0 && exec "$0"')
         for way, name, keys, shown in WAYS:
             with self.subTest(way=way):
@@ -176,7 +190,7 @@ class SharedMachine(support.Case):
                 self.addCleanup(session.__exit__, None, None, None)
                 self.wait_main(session)
                 keys(session)
-                self.assert_fatal(session, name, "File too large")  # also: the terminal given back
+                self.assert_save_failed(session, way, name, "File too large")  # also: the terminal given back
                 self.assert_untouched(scratch, before)
 
     def test_links_another_user_planted_in_a_sticky_directory(self):

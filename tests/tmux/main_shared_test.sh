@@ -169,8 +169,9 @@ both wait_for "the program ended with status 131"
 both wait_for "Press Enter to go back to the menu."
 both back_to_menu C-c
 
-# Editing needs write access: the first user's save of the title box ends
-# in "Permission denied", shown until Enter; menu.cfg stays as it was.
+# Editing needs write access: the first user's save of the title box shows
+# "Permission denied" and the editor stays open; Esc leaves it, F3 the loop,
+# and menu.cfg stays as it was.
 keys "$a" M-e
 wait_for "$a" "Edit Title Box"
 keys "$a" e
@@ -180,10 +181,13 @@ keys "$a" Enter
 wait_for "$a" "Titlebox Editor"
 tmux_ send-keys -t "$a" -l "Changed"
 keys "$a" Enter Enter Enter Enter Enter
-wait_for "$a" "Permission denied"
-wait_for "$a" "Press Enter to try again, Ctrl-D to end."
-keys "$a" C-d
-tm_until 20 test -s "$shared/status-$a" || fail "the first user's loop did not end after the message"
+wait_for "$a" "menu.cfg: Permission denied"
+keys "$a" Enter
+wait_for "$a" "Titlebox Editor"
+keys "$a" Escape
+wait_menu "$a"
+keys "$a" F3
+tm_until 20 test -s "$shared/status-$a" || fail "the first user's loop did not end after the failed save"
 cmp -s "$menu/menu.cfg" "$shared/menu.cfg.before" || fail "menu.cfg changed without write access"
 
 # The second user's loop ends only by Exit (F3); su ends with its status 0.
@@ -191,7 +195,7 @@ wait_menu "$b"
 keys "$b" F3
 tm_until 20 test -s "$shared/status-$b" || fail "F3 did not end the second user's loop"
 [ "$(cat "$shared/status-$b")" = 0 ] || fail "the second login ended with status $(cat "$shared/status-$b")"
-[ "$(cat "$shared/status-$a")" = 255 ] || fail "the first login ended with status $(cat "$shared/status-$a")"
+[ "$(cat "$shared/status-$a")" = 0 ] || fail "the first login ended with status $(cat "$shared/status-$a")"
 for user in "${users[@]}"; do
   [ -z "$(ls -A "$shared/tmp-$user")" ] || fail "$user's private directory was left: $(ls -A "$shared/tmp-$user")"
 done

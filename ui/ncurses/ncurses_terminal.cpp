@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <string>
 
 #include "platform/error.hpp"
 #include "ui/event_wait.hpp"
@@ -20,6 +22,21 @@
 #include "ui/ncurses/signals.hpp"
 
 namespace ui {
+
+namespace {
+
+// What leaves the full screen and shows the cursor on this terminal, as
+// endwin() sends it; its modes are set apart.
+std::string leave_bytes() {
+  std::string bytes;
+  for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
+    const char* capability = ::tigetstr(name);
+    if (capability != nullptr && capability != reinterpret_cast<const char*>(-1)) bytes += capability;
+  }
+  return bytes;
+}
+
+}  // namespace
 
 NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
   // Only the character set matters here; loading every category costs a file each.
@@ -42,10 +59,13 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
       if (out_ == nullptr && out >= 0) ::close(out);
       platform::throw_errno(errno, {});
     }
+    termios before{};
+    const bool had_modes = ::tcgetattr(output_fd, &before) == 0;
     screen_ = ::newterm(std::getenv("TERM"), out_, in_);
     if (screen_ == nullptr) throw platform::Error("Terminal type cannot be used");
     ::set_term(screen_);
     ncurses::signals::catch_again();
+    ncurses::signals::keep_for_deadline(output_fd, had_modes ? &before : nullptr, leave_bytes());
 
     ::typeahead(-1);  // an update cut short by typing would leave stale cells behind
     ncurses::open_keyboard();
@@ -109,6 +129,8 @@ std::optional<Event> NcursesTerminal::wait_event(int timeout_ms) {
       .end_signal =
           [this] {
             if (hung_up_ && end_signal_ == 0) end_signal_ = SIGHUP;
+            // From here the program ends; should its output stall, the deadline ends it.
+            if (end_signal_ != 0) ncurses::signals::arm_deadline(end_signal_);
             return end_signal_;
           },
       .poll =

@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/error.hpp"
+#include "platform/process.hpp"
 
 namespace ui::ncurses::signals {
 
@@ -26,6 +31,34 @@ struct sigaction previous_pipe {};
 bool stops_followed = false;  // false when the program was started with stops ignored
 volatile sig_atomic_t screen_away = 0;
 
+// The end at the deadline: what it restores, and the signal it ends by.
+int kept_fd = -1;
+struct termios kept_modes {};
+bool modes_kept = false;
+char leave[64] = {};
+std::size_t leave_length = 0;
+volatile sig_atomic_t deadline_signal = 0;
+struct sigaction previous_alarm {};
+
+void on_deadline(int) {
+  if (kept_fd >= 0) {
+    ::tcflush(kept_fd, TCOFLUSH);
+    if (modes_kept) ::tcsetattr(kept_fd, TCSANOW, &kept_modes);
+    // Flushed, the terminal takes these few bytes at once; a descriptor of
+    // its own keeps the non-blocking flag from every other process's.
+    char path[32] = "/proc/self/fd/";
+    int digits = 0;
+    for (int rest = kept_fd; digits == 0 || rest > 0; rest /= 10) ++digits;
+    for (int i = digits - 1, rest = kept_fd; i >= 0; --i, rest /= 10) path[14 + i] = static_cast<char>('0' + rest % 10);
+    const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      [[maybe_unused]] const auto written = ::write(fd, leave, leave_length);
+      ::close(fd);
+    }
+  }
+  platform::end_by_signal(deadline_signal);
+}
+
 // Wakes the wait by the self-pipe, so no signal is lost between a check and a
 // wait. While the screen is away, a stop is carried out here and now (the
 // loop is not running) and the continue needs nothing: the return takes the
@@ -35,6 +68,7 @@ void on_signal(int number) {
   if (screen_away != 0 && number == SIGTSTP) {
     stop_process();
   } else if (screen_away == 0 || number != SIGCONT) {
+    if (screen_away == 0 && number != SIGWINCH && number != SIGTSTP && number != SIGCONT) arm_deadline(number);
     const auto byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const auto written = ::write(signal_pipe[1], &byte, 1);
   }
@@ -93,8 +127,38 @@ void catch_again() {
     if (followed(number)) catch_signal(number, SA_RESTART, nullptr);
 }
 
+void keep_for_deadline(int terminal_fd, const termios* modes, const std::string& leave_bytes) {
+  kept_fd = terminal_fd;
+  modes_kept = modes != nullptr;
+  if (modes != nullptr) kept_modes = *modes;
+  leave_length = std::min(leave_bytes.size(), sizeof leave);
+  std::memcpy(leave, leave_bytes.data(), leave_length);
+}
+
+void arm_deadline(int number) {
+  if (deadline_signal != 0 || !caught()) return;
+  deadline_signal = number;
+  struct sigaction action {};
+  action.sa_handler = on_deadline;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGALRM, &action, &previous_alarm);
+  itimerval once{};
+  once.it_value.tv_sec = end_deadline_ms / 1000;
+  once.it_value.tv_usec = end_deadline_ms % 1000 * 1000;
+  ::setitimer(ITIMER_REAL, &once, nullptr);
+}
+
 void release() {
   if (!caught()) return;
+  if (deadline_signal != 0) {
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &previous_alarm, nullptr);
+    deadline_signal = 0;
+  }
+  kept_fd = -1;
+  modes_kept = false;
+  leave_length = 0;
   for (std::size_t i = 0; i < ending_signals.size(); ++i) ::sigaction(ending_signals[i], &previous_ending[i], nullptr);
   for (std::size_t i = 0; i < followed_signals.size(); ++i)
     if (followed(followed_signals[i])) ::sigaction(followed_signals[i], &previous_followed[i], nullptr);
