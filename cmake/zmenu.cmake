@@ -14,34 +14,12 @@ else()
   set(ZMENU_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
 endif()
 
-# zmenu_headers(TARGET SCOPE HEADER...): the only way in to these headers.
-# Includes are written from the source root ("ui/screen.hpp"), and the root
-# is on no target's include path: each target gets a folder of the build tree
-# holding a link to each of its headers, at the header's place under the
-# root, as its include directory. So a target sees the headers of the
-# targets it links and no others, and a folder's subfolder that is a target
-# of its own (ui/ncurses, password/forms) is not seen through its parent.
-# The links are relative, so the tree may be moved whole.
-function(zmenu_headers target scope)
-  set(root ${CMAKE_BINARY_DIR}/include/${target})
-  file(REMOVE_RECURSE ${root})
-  file(MAKE_DIRECTORY ${root})
-  foreach(header ${ARGN})
-    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${header})
-    get_filename_component(folder ${root}/${name} DIRECTORY)
-    file(MAKE_DIRECTORY ${folder})
-    file(RELATIVE_PATH link ${folder} ${header})
-    file(CREATE_LINK ${link} ${root}/${name} SYMBOLIC)
-  endforeach()
-  target_include_directories(${target} ${scope} ${root})
-endfunction()
-
 # zmenu_layer(NAME LINKS ... TEST_LINKS ...)
 # Builds one static library from the folder's *.cpp files and, when tests are
 # on, one test executable from the folder's *_test.cpp files. A file named
 # *_posix.cpp or *_posix_test.cpp is built only on POSIX systems, one named
 # *_win.cpp or *_win_test.cpp only on Windows. The folder's headers are the
-# library's, seen by the targets that link it.
+# library's sources too, so that the layer test (tests/layers) knows whose they are.
 function(zmenu_layer name)
   cmake_parse_arguments(L "" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -52,9 +30,8 @@ function(zmenu_layer name)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     list(REMOVE_ITEM headers ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} STATIC ${sources} ${headers})
   target_link_libraries(${name} PUBLIC ${L_LINKS})
-  zmenu_headers(${name} PUBLIC ${headers})
   if(ZMENU_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     zmenu_for_this_system(tests)
