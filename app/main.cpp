@@ -26,6 +26,7 @@
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
 #include "ui/application.hpp"
+#include "ui/form_names.hpp"
 
 namespace {
 
@@ -81,7 +82,7 @@ int run(ui::SystemTerminal& terminal, const app::Arguments& arguments, platform:
   password::StoredPassword stored;
   ui::Application application(terminal, clock);
   app::add_all_forms(application, services, stored, arguments.lockdown, arguments.launch_script);
-  return application.run(mainscreen::form1_name);
+  return application.run(ui::form_names::Form1);
 }
 
 }  // namespace
