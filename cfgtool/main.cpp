@@ -44,7 +44,7 @@ constexpr const char* footer =
     "untouched; --check only says what it would do, --diff shows it.\n"
     "See zmenu-cfg(1).";
 
-void error_line(const std::string& text) { std::fprintf(stderr, "zmenu-cfg: %s\n", text.c_str()); }
+void error_line(const std::string& text) { std::fputs(platform::error_report("zmenu-cfg", text).c_str(), stderr); }
 
 std::string read_all(std::istream& in) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -221,8 +221,7 @@ int main(int argc, char** argv) {
       tell(password_file, cfgtool::set_password(files, password_file, typed, mode));
     }
   } catch (const platform::Error& error) {
-    error_line(error.file().empty() ? error.what() : error.file() + ": " + error.what());
-    if (!error.hint().empty()) error_line(error.hint());
+    std::fputs(platform::error_report("zmenu-cfg", error.what(), error.file(), error.hint()).c_str(), stderr);
     return failed;
   } catch (const cfgtool::TextError& error) {
     error_line(std::string(error.what()) + "; nothing was written");
@@ -231,7 +230,7 @@ int main(int argc, char** argv) {
     error_line(error.what());
     return failed;
   } catch (const std::bad_alloc&) {
-    error_line("Out of memory");
+    error_line(platform::error_message(platform::ErrorCode::out_of_memory));
     return failed;
   } catch (const std::exception& error) {
     error_line(error.what());

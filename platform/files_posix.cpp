@@ -264,7 +264,7 @@ int SystemFileSystem::open_lock_file(const std::string& lock_path, const std::st
   const bool existed = calls_.lstat(target.c_str(), &file) == 0;
   const mode_t mode = (existed ? file.st_mode : 0666 & ~current_umask()) & 0222;
   auto fail = [&](int error) -> int {
-    throw Error(errno_message(error), path, "its lock " + lock_path + " cannot be made or opened for writing");
+    throw Error(errno_code(error), path, "its lock " + lock_path + " cannot be made or opened for writing");
   };
   for (int attempt = 0; attempt < 8; ++attempt) {
     int fd = calls_.open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -307,7 +307,7 @@ FileLock SystemFileSystem::try_lock(const std::string& path) {
       const int error = errno;
       calls_.close(fd);
       if (error == EWOULDBLOCK || error == EINTR) return {};
-      throw Error(errno_message(error), path, "its lock " + lock_path + " cannot be taken");
+      throw Error(errno_code(error), path, "its lock " + lock_path + " cannot be taken");
     }
     // A lock file removed and made again meanwhile is another lock: take that one.
     struct stat locked {};

@@ -14,7 +14,7 @@ class MemoryFiles final : public platform::FileSystem {
  public:
   platform::ByteStream open_read(const std::string& path) override {
     const auto found = contents.find(path);
-    if (found == contents.end()) throw platform::Error("File not found", path);
+    if (found == contents.end()) throw platform::Error(platform::ErrorCode::file_not_found, path);
     return platform::ByteStream::from_string(found->second);
   }
   void replace(const std::string& path, std::string_view bytes, platform::Keep) override {

@@ -118,7 +118,7 @@ void ListBox::check_row(int row, int first) const {
   if (row >= first && row < list_count()) return;
   throw platform::ProgramFault(
       "row " + std::to_string(row) + " of " + std::string(name()) + ", which has " + std::to_string(list_count()),
-      "Invalid property value");
+      platform::ErrorCode::invalid_property_value);
 }
 
 const std::string& ListBox::list(int row) const {

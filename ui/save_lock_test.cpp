@@ -19,7 +19,9 @@ class BusyLock final : public platform::FileSystem {
  public:
   explicit BusyLock(int busy) : busy_(busy) {}
 
-  platform::ByteStream open_read(const std::string& path) override { throw platform::Error("File not found", path); }
+  platform::ByteStream open_read(const std::string& path) override {
+    throw platform::Error(platform::ErrorCode::file_not_found, path);
+  }
   void replace(const std::string&, std::string_view, platform::Keep) override {}
   bool exists(const std::string&) override { return false; }
   platform::FileLock try_lock(const std::string&) override {

@@ -52,7 +52,7 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
       platform::throw_errno(errno, {});
     }
     screen_ = ::newterm(std::getenv("TERM"), out_, in_);
-    if (screen_ == nullptr) throw platform::Error("Terminal type cannot be used");
+    if (screen_ == nullptr) throw platform::Error(platform::ErrorCode::unusable_terminal);
     ::set_term(screen_);
     ncurses::signals::catch_again();
 
