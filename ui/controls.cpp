@@ -133,18 +133,6 @@ void ListBox::add_item(std::string row) {
   changed();
 }
 
-void ListBox::remove_item(int row) {
-  check_row(row, 0);
-  rows_.erase(rows_.begin() + row);
-  if (index_ == row) {
-    index_ = -1;
-  } else if (index_ > row) {
-    --index_;
-  }
-  first_ = std::clamp(first_, 0, std::max(0, list_count() - 1));
-  changed();
-}
-
 void ListBox::clear() {
   rows_.clear();
   index_ = -1;
