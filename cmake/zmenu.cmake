@@ -14,6 +14,21 @@ else()
   set(ZMENU_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
 endif()
 
+# zmenu_discover_tests(TARGET KIND): registers the GoogleTest cases of TARGET
+# with the label KIND (unit: a layer's own code; forms: forms driven through
+# the headless application), but for its Golden* cases, which compare a
+# screen with its stored picture: those are labelled golden. None needs a
+# terminal: a package build runs all three kinds.
+function(zmenu_discover_tests target kind)
+  set(mode)
+  if(CMAKE_CROSSCOMPILING)
+    # A cross build lists its tests when ctest runs (under the emulator), not while building.
+    set(mode DISCOVERY_MODE PRE_TEST)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${mode} TEST_FILTER "-*.Golden*" PROPERTIES LABELS ${kind})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${mode} TEST_FILTER "*.Golden*" PROPERTIES LABELS golden)
+endfunction()
+
 # zmenu_layer(NAME LINKS ... TEST_LINKS ...)
 # Builds one static library from the folder's *.cpp files and, when tests are
 # on, one test executable from the folder's *_test.cpp files. A file named
@@ -39,13 +54,11 @@ function(zmenu_layer name)
       add_executable(${name}_test ${tests})
       target_link_libraries(${name}_test PRIVATE ${name} ${L_TEST_LINKS} zmenu_testing GTest::gtest_main GTest::gmock)
       target_compile_definitions(${name}_test PRIVATE ZMENU_SOURCE_DIR="${ZMENU_TEST_SOURCE_DIR}")
-      # A cross build lists its tests when ctest runs (under the emulator), not while building.
-      # Label unit: what a package build runs (ctest -L unit), needing no terminal.
-      if(CMAKE_CROSSCOMPILING)
-        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
-      else()
-        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+      set(kind unit)
+      if(zmenu_form_harness IN_LIST L_TEST_LINKS)
+        set(kind forms)
       endif()
+      zmenu_discover_tests(${name}_test ${kind})
     endif()
   endif()
 endfunction()
