@@ -130,7 +130,8 @@ fuzz:
 # clang-tidy with the repository's small set of real-fault checks on the
 # sources this system builds (not the Windows ones), then shellcheck on the
 # POSIX shell scripts the package installs (scripts/, but the Windows batch
-# file); it prints nothing when it finds nothing. `clang-format -i FILE` lays
+# file) and on every other shell script, the tests' among them (with the
+# files they source; .shellcheckrc); it prints nothing when it finds nothing. `clang-format -i FILE` lays
 # a file out.
 lint: test-deps
 	@git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
@@ -139,6 +140,7 @@ lint: test-deps
 	  { xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1; } | \
 	  { grep -vE '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$$' || true; }
 	@git ls-files -z scripts ':!:*.cmd' | xargs -0 -r shellcheck -s sh -f gcc
+	@git ls-files -z '*.sh' .ci/run | xargs -0 -r shellcheck -x -f gcc
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD) build-fuzz

@@ -37,7 +37,7 @@ status=0
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
   if wait "${pids[$i]}"; then
-    echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$build/fuzz_$target.log" || echo done)"
+    echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$build/fuzz_$target.log" || echo "done")"
   else
     status=1
     echo "fuzz_$target FAILED; its log is $build/fuzz_$target.log, the input in $build/artifacts/$target/" >&2

@@ -2,6 +2,7 @@
 # The real binary: after every frame, clock ticks included, the terminal's
 # cursor rests on the focus (the highlighted row, the open menu item, the OK
 # of a box, a text field's insertion point), where screen readers read.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures

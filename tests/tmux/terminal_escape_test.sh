@@ -2,6 +2,7 @@
 # On the main screen, Alt+x (ESC x at once, as terminals send it) opens the
 # "E&xit" menu, Escape closes it, and a lone Escape followed a moment later
 # by x is Escape and then x, never Alt+x.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
