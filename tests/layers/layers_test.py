@@ -94,11 +94,21 @@ def reachable(name, kind, links):
     return seen
 
 
+def another_tree(folder):
+    """A build directory, or a project of its own (a test's fixture)."""
+    if os.path.basename(folder).startswith((".", "build")) or os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+        return True
+    try:
+        with open(os.path.join(folder, "CMakeLists.txt")) as f:
+            return re.search(r"^\s*project\(", f.read(), re.MULTILINE) is not None
+    except FileNotFoundError:
+        return False
+
+
 def tree_files(source):
-    """Every C++ file of the tree, relative to it, build directories left out."""
+    """Every C++ file of the tree, relative to it, other trees left out."""
     for folder, subfolders, files in os.walk(source):
-        subfolders[:] = sorted(d for d in subfolders if not d.startswith(".") and not d.startswith("build")
-                               and not os.path.exists(os.path.join(folder, d, "CMakeCache.txt")))
+        subfolders[:] = sorted(d for d in subfolders if not another_tree(os.path.join(folder, d)))
         for name in sorted(files):
             if name.endswith(SOURCE_SUFFIXES):
                 yield os.path.relpath(os.path.join(folder, name), source)
@@ -118,7 +128,7 @@ def check(source, targets, links):
         folder_targets[target["folder"]].add(name)
         for path in target["files"]:
             # A fuzzer compiles other folders' sources: it does not own them.
-            if os.path.dirname(path) == target["folder"] or path.startswith(target["folder"] + "/"):
+            if not target["folder"] or path.startswith(target["folder"] + "/"):
                 owners[path].add(name)
     sees = {name: reachable(name, target["type"], links) for name, target in targets.items()}
 
@@ -136,9 +146,13 @@ def check(source, targets, links):
                 continue
             header = match.group(1)
             where = f'{path}:{number}: #include "{header}"'
-            if not os.path.isfile(os.path.join(source, header)) or "/../" in f"/{header}/":
-                if os.path.isfile(os.path.join(source, folder, header)):
-                    faults.append(f"{where}: not written from the source root (the header is {os.path.normpath(os.path.join(folder, header))})")
+            if "/../" in f"/{header}/" or "/./" in f"/{header}/":
+                faults.append(f"{where}: not written from the source root (a path through . or ..)")
+                continue
+            if not os.path.isfile(os.path.join(source, header)):
+                beside = os.path.normpath(os.path.join(folder, header))
+                if os.path.isfile(os.path.join(source, beside)):
+                    faults.append(f"{where}: not written from the source root (the header is {beside})")
                 else:
                     faults.append(f"{where}: no such header in the source tree")
                 continue
@@ -157,7 +171,7 @@ def check(source, targets, links):
             if guessed and not any(holders & sees[target] for target in guessed):
                 blind = sorted(guessed)
             for target in blind:
-                faults.append(f"{where}: {target} ({targets[target]['folder']}/) links no target that holds it"
+                faults.append(f"{where}: {target} ({targets[target]['folder'] or '.'}/) links no target that holds it"
                               f" ({', '.join(sorted(holders))})")
     return faults
 
