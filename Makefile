@@ -7,7 +7,7 @@ WINDOWS_BUILD ?= build-windows
 
 # What building needs (make demo, make install), and what the test suite needs besides
 # (the Windows build's cross compiler and wine among them).
-BUILD_PACKAGES := cmake g++ make libncurses-dev libcrypt-dev libtomlplusplus-dev libcli11-dev
+BUILD_PACKAGES := cmake ninja-build g++ make libncurses-dev libcrypt-dev libtomlplusplus-dev libcli11-dev
 # What the installed programs run: the format screen's format runs mtools.
 RUN_PACKAGES := mtools
 # What the Debian package's build needs besides (make deb), and what checks it.
@@ -19,6 +19,8 @@ TEST_PACKAGES := libgtest-dev libgmock-dev tmux python3 clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64 libxcrypt-source googletest openssh-server $(DEB_PACKAGES) $(DEB_TEST_PACKAGES) \
   $(EXAMPLE_TEST_PACKAGES)
 PREFIX ?= /usr/local
+# Configures a build directory with Ninja (one made with another generator is configured afresh).
+CONFIGURE := sh cmake/configure.sh
 # A build has its tests when GoogleTest is there; make test installs it.
 TESTS := $(shell dpkg -s libgtest-dev >/dev/null 2>&1 && echo ON || echo OFF)
 
@@ -48,7 +50,7 @@ test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES))
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON -DZMENU_TESTS=$(TESTS) \
+	$(CONFIGURE) $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON -DZMENU_TESTS=$(TESTS) \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -63,12 +65,12 @@ test: test-deps
 	@bash tests/suite.sh $(SUITE)
 
 test-normal:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON -DZMENU_TESTS=ON
+	$(CONFIGURE) $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON -DZMENU_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZMENU_WERROR=ON -DZMENU_SANITIZE=ON -DZMENU_TESTS=ON
+	$(CONFIGURE) $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZMENU_WERROR=ON -DZMENU_SANITIZE=ON -DZMENU_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
@@ -128,15 +130,17 @@ fuzz:
 # clang-tidy with the repository's small set of real-fault checks on the
 # sources this system builds (not the Windows ones), then shellcheck on the
 # POSIX shell scripts the package installs (scripts/, but the Windows batch
-# file); it prints nothing when it finds nothing. `clang-format -i FILE` lays
+# file) and on every other shell script, the tests' among them (with the
+# files they source; .shellcheckrc); it prints nothing when it finds nothing. `clang-format -i FILE` lays
 # a file out.
 lint: test-deps
 	@git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
+	@$(CONFIGURE) $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
 	@set -o pipefail; git ls-files '*.cpp' | grep -vE '^(fuzz|bench|tests)/|_win(_test)?\.cpp$$|^ui/win32/' | \
 	  { xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1; } | \
 	  { grep -vE '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$$' || true; }
 	@git ls-files -z scripts ':!:*.cmd' | xargs -0 -r shellcheck -s sh -f gcc
+	@git ls-files -z '*.sh' .ci/run | xargs -0 -r shellcheck -x -f gcc
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD) build-fuzz

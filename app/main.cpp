@@ -26,6 +26,7 @@
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
 #include "ui/application.hpp"
+#include "ui/form_names.hpp"
 
 namespace {
 
@@ -35,16 +36,14 @@ constexpr int usage_status = 2;
 // Prints the fatal report and logs its first line.
 void report(platform::EventLog& log, const std::string& message, const std::string& file = {},
             const std::string& hint = {}) {
-  const std::string text = file.empty() ? message : file + ": " + message;
-  std::fprintf(stderr, "zmenu: %s\n", text.c_str());
-  if (!hint.empty()) std::fprintf(stderr, "zmenu: %s\n", hint.c_str());
+  std::fputs(platform::error_report("zmenu", message, file, hint).c_str(), stderr);
   std::fflush(stderr);
-  log.log(platform::LogFacility::User, "fatal", {{"error", text}});
+  log.log(platform::LogFacility::User, "fatal", {{"error", platform::error_text(message, file)}});
 }
 
 // What to do when a first start finds no files: a newcomer meets this first.
 std::string first_start_hint(const platform::Error& error) {
-  if (std::string_view(error.what()) != "File not found") return {};
+  if (error.code() != platform::ErrorCode::file_not_found) return {};
   const std::string& file = error.file();
   if (file == config::file_name)
     return "run `zmenu-cfg new` here for an empty menu.cfg, or copy the example in " ZMENU_EXAMPLE_DIR;
@@ -82,7 +81,7 @@ int run(ui::SystemTerminal& terminal, const app::Arguments& arguments, platform:
   ui::Application application(terminal, clock);
   app::add_all_forms(application, services, stored, arguments.lockdown, arguments.launch_script);
   application.set_timers_on_input_only(arguments.still_clock);
-  return application.run(mainscreen::form1_name);
+  return application.run(ui::form_names::Form1);
 }
 
 }  // namespace
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
     report(log, error);  // the terminal was never touched
     return fatal_status;
   } catch (const std::bad_alloc&) {
-    report(log, "Out of memory");
+    report(log, platform::error_message(platform::ErrorCode::out_of_memory));
     return fatal_status;
   }
 
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
     return fatal_status;
   } catch (const std::bad_alloc&) {
     terminal->shutdown();
-    report(log, "Out of memory");
+    report(log, platform::error_message(platform::ErrorCode::out_of_memory));
     return fatal_status;
   } catch (const std::exception& error) {
     terminal->shutdown();
@@ -127,7 +126,7 @@ int main(int argc, char** argv) {
     return fatal_status;
   } catch (...) {
     terminal->shutdown();
-    report(log, "Illegal function call");
+    report(log, platform::error_message(platform::ErrorCode::illegal_function_call));
     return fatal_status;
   }
   terminal->shutdown();

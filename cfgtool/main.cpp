@@ -41,7 +41,7 @@ constexpr const char* description =
     "Writes, checks and changes zmenu's menu.cfg and menuio.dat. Texts on the command line and in\n"
     "documents are UTF-8; the files hold code page 850. Every write replaces the file whole.";
 
-void error_line(const std::string& text) { cfgtool::write_text(stderr, "zmenu-cfg: " + text + "\n"); }
+void error_line(const std::string& text) { cfgtool::write_text(stderr, platform::error_report("zmenu-cfg", text)); }
 
 std::string read_all(std::istream& in) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -295,15 +295,15 @@ int main(int argc, char** argv) {
       tell(password_file, cfgtool::set_password(files, password_file, typed, mode));
     }
   } catch (const platform::Error& error) {
-    const int status = fail(error.file().empty() ? error.what() : error.file() + ": " + error.what());
-    if (!error.hint().empty()) error_line(error.hint());
-    return status;
+    cfgtool::write_text(stderr, platform::error_report("zmenu-cfg", error.what(), error.file(), error.hint()));
+    audit.failed(error.file().empty() ? error.what() : error.file() + ": " + error.what(), mode);
+    return failed;
   } catch (const cfgtool::TextError& error) {
     return fail(std::string(error.what()) + "; nothing was written");
   } catch (const cfgtool::CommandError& error) {
     return fail(error.what());
   } catch (const std::bad_alloc&) {
-    return fail("Out of memory");
+    return fail(platform::error_message(platform::ErrorCode::out_of_memory));
   } catch (const std::exception& error) {
     return fail(error.what());
   }

@@ -110,7 +110,7 @@ class SettingCheck {
     } catch (const platform::Error& error) {
       add(Kind::password_file_unreadable, password_file_,
           std::string(error.what()) + ": zmenu stops with it at every start" +
-              (std::string_view(error.what()) == "Permission denied" ? " for you" : ""));
+              (error.code() == platform::ErrorCode::permission_denied ? " for you" : ""));
       return;
     }
     const bool everyone_reads = dat.mode && (*dat.mode & others_read) != 0;

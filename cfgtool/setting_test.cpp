@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/menu_config.hpp"
@@ -173,6 +174,22 @@ TEST(SettingCheck, ThePasswordFileAndWhoMayReadAndWrite) {
     Setting setting;
     c.change(setting);
     EXPECT_EQ(setting.findings(), c.found) << c.name;
+  }
+}
+
+TEST(SettingCheck, APasswordFileThatCannotBeReadSaysWhetherItIsOnlyForYou) {
+  const std::pair<platform::ErrorCode, const char*> cases[] = {
+      {platform::ErrorCode::permission_denied, "Permission denied: zmenu stops with it at every start for you"},
+      {platform::ErrorCode::device_io, "Device I/O error: zmenu stops with it at every start"},
+  };
+  for (const auto& [code, message] : cases) {
+    Setting setting;
+    setting.files.refusals["m/menuio.dat"] = code;
+    cfgtool::CheckReport report = cfgtool::check(setting.files.contents["m/menu.cfg"], "m/menu.cfg");
+    cfgtool::check_setting(setting.files, setting.probe, "m/menu.cfg", report);
+    ASSERT_EQ(report.findings.size(), 1u) << message;
+    EXPECT_EQ(report.findings[0].kind, Kind::password_file_unreadable);
+    EXPECT_EQ(report.findings[0].message, message);
   }
 }
 

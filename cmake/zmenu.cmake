@@ -14,26 +14,19 @@ else()
   set(ZMENU_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
 endif()
 
-# zmenu_headers(TARGET SCOPE HEADER...): the only way in to these headers.
-# Includes are written from the source root ("ui/screen.hpp"), and the root
-# is on no target's include path: each target gets a folder of the build tree
-# holding a link to each of its headers, at the header's place under the
-# root, as its include directory. So a target sees the headers of the
-# targets it links and no others, and a folder's subfolder that is a target
-# of its own (ui/ncurses, password/forms) is not seen through its parent.
-# The links are relative, so the tree may be moved whole.
-function(zmenu_headers target scope)
-  set(root ${CMAKE_BINARY_DIR}/include/${target})
-  file(REMOVE_RECURSE ${root})
-  file(MAKE_DIRECTORY ${root})
-  foreach(header ${ARGN})
-    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${header})
-    get_filename_component(folder ${root}/${name} DIRECTORY)
-    file(MAKE_DIRECTORY ${folder})
-    file(RELATIVE_PATH link ${folder} ${header})
-    file(CREATE_LINK ${link} ${root}/${name} SYMBOLIC)
-  endforeach()
-  target_include_directories(${target} ${scope} ${root})
+# zmenu_discover_tests(TARGET KIND): registers the GoogleTest cases of TARGET
+# with the label KIND (unit: a layer's own code; forms: forms driven through
+# the headless application), but for its Golden* cases, which compare a
+# screen with its stored picture: those are labelled golden. None needs a
+# terminal: a package build runs all three kinds.
+function(zmenu_discover_tests target kind)
+  set(mode)
+  if(CMAKE_CROSSCOMPILING)
+    # A cross build lists its tests when ctest runs (under the emulator), not while building.
+    set(mode DISCOVERY_MODE PRE_TEST)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${mode} TEST_FILTER "-*.Golden*" PROPERTIES LABELS ${kind})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${mode} TEST_FILTER "*.Golden*" PROPERTIES LABELS golden)
 endfunction()
 
 # zmenu_layer(NAME LINKS ... TEST_LINKS ...)
@@ -41,7 +34,7 @@ endfunction()
 # on, one test executable from the folder's *_test.cpp files. A file named
 # *_posix.cpp or *_posix_test.cpp is built only on POSIX systems, one named
 # *_win.cpp or *_win_test.cpp only on Windows. The folder's headers are the
-# library's, seen by the targets that link it.
+# library's sources too, so that the layer test (tests/layers) knows whose they are.
 function(zmenu_layer name)
   cmake_parse_arguments(L "" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -52,9 +45,8 @@ function(zmenu_layer name)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     list(REMOVE_ITEM headers ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} STATIC ${sources} ${headers})
   target_link_libraries(${name} PUBLIC ${L_LINKS})
-  zmenu_headers(${name} PUBLIC ${headers})
   if(ZMENU_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     zmenu_for_this_system(tests)
@@ -62,13 +54,11 @@ function(zmenu_layer name)
       add_executable(${name}_test ${tests})
       target_link_libraries(${name}_test PRIVATE ${name} ${L_TEST_LINKS} zmenu_testing GTest::gtest_main GTest::gmock)
       target_compile_definitions(${name}_test PRIVATE ZMENU_SOURCE_DIR="${ZMENU_TEST_SOURCE_DIR}")
-      # A cross build lists its tests when ctest runs (under the emulator), not while building.
-      # Label unit: what a package build runs (ctest -L unit), needing no terminal.
-      if(CMAKE_CROSSCOMPILING)
-        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
-      else()
-        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+      set(kind unit)
+      if(zmenu_form_harness IN_LIST L_TEST_LINKS)
+        set(kind forms)
       endif()
+      zmenu_discover_tests(${name}_test ${kind})
     endif()
   endif()
 endfunction()

@@ -117,7 +117,7 @@ MenuConfig load(platform::FileSystem& files, const std::string& path) {
         // The last item is read with last() so that nothing after it is pulled in.
         std::optional<std::string> item = found + 1 == item_count ? reader.last() : reader.next();
         if (!item)
-          throw ShortFile("Input past end of file", path,
+          throw ShortFile(platform::ErrorCode::input_past_end, path,
                           short_file_hint(files, path, found, reader.saw_other_line_end()));
         text = std::move(*item);
         ++found;

@@ -474,7 +474,7 @@ TEST(SaveChanges, AFileFoundDamagedIsWrittenWholeFromTheEditedCopy) {
 TEST(SaveChanges, AFileThatCannotBeReadIsAnErrorAndNeverOverwritten) {
   struct Unreadable final : platform::FileSystem {
     platform::ByteStream open_read(const std::string& path) override {
-      throw platform::Error("Permission denied", path);
+      throw platform::Error(platform::ErrorCode::permission_denied, path);
     }
     void replace(const std::string&, std::string_view, platform::Keep) override { ++writes; }
     bool exists(const std::string&) override { return true; }

@@ -7,6 +7,7 @@
 #include "config/menu_config.hpp"
 #include "config/text.hpp"
 #include "editors/fields.hpp"
+#include "ui/form_names.hpp"
 #include "ui/save_lock.hpp"
 
 namespace editors {
@@ -42,7 +43,7 @@ constexpr ui::ControlDesign controls[] = {
 // clang-format on
 static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
-constexpr ui::FormDesign editbox_design{.name = editbox_name,
+constexpr ui::FormDesign editbox_design{.name = ui::form_names::Editbox,
                                         .caption = "Editor",
                                         .border = ui::Border::Double,
                                         .left = 0,

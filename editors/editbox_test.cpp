@@ -14,6 +14,7 @@
 #include "testing/editors.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
+#include "ui/form_names.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ using ui::Key;
 
 using C = editors::EditboxControl;
 
-ui::Form& editbox(FormHarness& h) { return testing_support::form(h, editors::editbox_name); }
+ui::Form& editbox(FormHarness& h) { return testing_support::form(h, ui::form_names::Editbox); }
 ui::ListBox& select_menu(FormHarness& h) { return editbox(h).list_box(C::SelectMenu); }
 const std::string& text(FormHarness& h, C field) { return editbox(h).text_box(field).text(); }
 const std::string& caption(FormHarness& h, C id) { return editbox(h).control(id).caption(); }

@@ -8,8 +8,6 @@
 
 namespace editors {
 
-// The form's name, as the application and the other forms know it.
-inline constexpr std::string_view titlebox_name = "Titlebox";
 // Its controls, named as in its design.
 enum class TitleboxControl {
   Text1,

@@ -12,6 +12,7 @@
 #include "testing/editors.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
+#include "ui/form_names.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ using ui::Key;
 
 using C = editors::TitleboxControl;
 
-ui::Form& titlebox(FormHarness& h) { return testing_support::form(h, editors::titlebox_name); }
+ui::Form& titlebox(FormHarness& h) { return testing_support::form(h, ui::form_names::Titlebox); }
 // The field of a title line, 1 to 5.
 ui::TextBox& field(FormHarness& h, int line) {
   constexpr C fields[] = {C::Text1, C::Text2, C::Text3, C::Text4, C::Text5};
@@ -163,7 +164,7 @@ TEST(TitleboxSaveLock, WhileAnotherSaveHoldsTheLockTheBoxNamesTheFileAndEscGives
                           [](const std::string& f) { return f.find("Waiting for menu.cfg") != std::string::npos; }));
   // Given up: the editor is open with what was typed, the file as it was.
   EXPECT_EQ(t.h.screen_text().find("Waiting for"), std::string::npos);
-  EXPECT_EQ(t.h.app.active(), t.h.app.find(editors::titlebox_name));
+  EXPECT_EQ(t.h.app.active(), t.h.app.find(ui::form_names::Titlebox));
   EXPECT_EQ(field(t.h, 1).text(), "Changed");
   EXPECT_EQ(t.h.dir.read(config::file_name), t.original);
   // Saved again once the lock is free, it goes through.

@@ -119,7 +119,7 @@ class WorkDirFiles final : public platform::FileSystem {
     try {
       files_.replace(in_work_dir(path), contents, keep);
     } catch (const platform::Error& error) {
-      throw platform::Error(error.what(), path, error.hint());  // named as the system names it
+      throw platform::Error(error.code(), error.what(), path, error.hint());  // named as the system names it
     }
   }
   bool exists(const std::string& path) override { return files_.exists(in_work_dir(path)); }

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loaded = load_bytes(bytes);
   } catch (const platform::Error& error) {
     require(items.size() < static_cast<std::size_t>(config::item_count));
-    require(std::string_view(error.what()) == "Input past end of file");
+    require(error.code() == platform::ErrorCode::input_past_end);
     require(error.file() == config::file_name);
     return 0;
   }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     stored.load(files);
   } catch (const platform::Error& error) {
-    require(std::string_view(error.what()) == "Input past end of file");
+    require(error.code() == platform::ErrorCode::input_past_end);
     return 0;
   }
   require(stored.value().find('\0') == std::string::npos);

@@ -11,7 +11,7 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzzing needs clang; as root, run: apt-get install -y clang" >&2
   exit 1
 fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_FUZZ=ON -DZMENU_TESTS=OFF >/dev/null
+CC=clang CXX=clang++ sh cmake/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_FUZZ=ON -DZMENU_TESTS=OFF >/dev/null
 targets=(item_reader password app_events check)
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}"
 
@@ -37,7 +37,7 @@ status=0
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
   if wait "${pids[$i]}"; then
-    echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$build/fuzz_$target.log" || echo done)"
+    echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$build/fuzz_$target.log" || echo "done")"
   else
     status=1
     echo "fuzz_$target FAILED; its log is $build/fuzz_$target.log, the input in $build/artifacts/$target/" >&2

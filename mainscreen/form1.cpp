@@ -13,9 +13,8 @@
 #include "config/text.hpp"
 #include "mainscreen/clock_format.hpp"
 #include "mainscreen/launch.hpp"
-#include "password/forms/chpform.hpp"
-#include "password/forms/passform.hpp"
 #include "platform/error.hpp"
+#include "ui/form_names.hpp"
 
 namespace mainscreen {
 
@@ -71,7 +70,7 @@ constexpr ui::MenuDesign menu_bar[] = {
 
 static_assert(ui::names_match<M>(menu_bar));
 
-constexpr ui::FormDesign form1_design{.name = form1_name,
+constexpr ui::FormDesign form1_design{.name = ui::form_names::Form1,
                                       .caption = "M A I N  M E N U ",
                                       .border = ui::Border::Double,
                                       .left = 0,
@@ -116,9 +115,9 @@ class Form1 final : public ui::Form {
 
     menu(M::AddPull).on_click = [this] { AddPull_Click(); };
     menu(M::EdPull).on_click = [this] { EdPull_Click(); };
-    menu(M::FDPull).on_click = [this] { show_afresh("Format"); };
-    menu(M::ChPass).on_click = [this] { show_afresh(password::chpform_name); };
-    menu(M::about).on_click = [this] { this->app().show("AboutBox"); };
+    menu(M::FDPull).on_click = [this] { show_afresh(ui::form_names::Format); };
+    menu(M::ChPass).on_click = [this] { show_afresh(ui::form_names::Chpform); };
+    menu(M::about).on_click = [this] { this->app().show(ui::form_names::AboutBox); };
     menu(M::ShPull).on_click = [this] { ShPull_Click(); };
     menu(M::EPull).on_click = [this] { this->app().end(0); };
     // A disabled item's click and shortcut never reach its handler; the press is logged as refused.
@@ -182,15 +181,15 @@ class Form1 final : public ui::Form {
   }
 
   void AddPull_Click() {
-    app().show("Editbox");
-    app().show_exclusive(password::passform_name);
+    app().show(ui::form_names::Editbox);
+    app().show_exclusive(ui::form_names::PassForm);
     app().unload(name());
   }
 
   void EdPull_Click() {
     app().unload(name());
-    app().show("Titlebox");
-    app().show_exclusive(password::passform_name);
+    app().show(ui::form_names::Titlebox);
+    app().show_exclusive(ui::form_names::PassForm);
   }
 
   // A screen left covered under this one, still loaded, opens as a new one,
@@ -206,7 +205,7 @@ class Form1 final : public ui::Form {
     platform::CommandInterpreter& interpreter = services_.interpreter;
     app().run_outside([&interpreter] { interpreter.run_interactive(); });
     // A new instance: the whole start-up runs again.
-    app().show(form1_name);
+    app().show(ui::form_names::Form1);
   }
 
   void set_top_level_menu_visible(bool visible) {

@@ -12,8 +12,6 @@
 
 namespace mainscreen {
 
-// The form's name, as the application and the other forms know it.
-inline constexpr std::string_view form1_name = "Form1";
 // Its controls, named as in its design.
 enum class Form1Control {
   lblTime,

@@ -14,6 +14,7 @@
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
 #include "ui/cp850.hpp"
+#include "ui/form_names.hpp"
 #include "ui/palette.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ using ui::Key;
 using C = mainscreen::Form1Control;
 using M = mainscreen::Form1Menu;
 
-ui::Form& form1(FormHarness& h) { return testing_support::form(h, mainscreen::form1_name); }
+ui::Form& form1(FormHarness& h) { return testing_support::form(h, ui::form_names::Form1); }
 
 ui::Control& control(FormHarness& h, C id) { return form1(h).control(id); }
 

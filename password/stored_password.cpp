@@ -69,7 +69,8 @@ bool crypt_alphabet(std::string_view text) {
 }
 
 [[noreturn]] void fail(const std::string& path, const std::string& hint) {
-  throw platform::Error(errno == ENOMEM ? "Out of memory" : "Illegal function call", path, hint);
+  throw platform::Error(
+      errno == ENOMEM ? platform::ErrorCode::out_of_memory : platform::ErrorCode::illegal_function_call, path, hint);
 }
 
 // The crypt string of the phrase under the setting, "" when crypt fails.
@@ -97,7 +98,8 @@ std::string hash(const std::string& phrase, const std::string& setting, const st
   std::string out = crypt_string_of(phrase, setting.c_str());
   if (out.empty()) {
     if (errno == ENOMEM || !hashing_works())
-      throw platform::Error("Out of memory", path, "the password hash needs more memory than this process may use");
+      throw platform::Error(platform::ErrorCode::out_of_memory, path,
+                            "the password hash needs more memory than this process may use");
     errno = EINVAL;
     fail(path, hint);
   }
@@ -120,7 +122,7 @@ void StoredPassword::load(platform::FileSystem& files, const std::string& path) 
   platform::ByteStream stream = files.open_read(path);
   config::ItemReader reader(stream);
   std::optional<std::string> item = reader.last();
-  if (!item) throw platform::Error("Input past end of file", path);
+  if (!item) throw platform::Error(platform::ErrorCode::input_past_end, path);
   // The value read before goes with the read's own copy.
   value_.swap(*item);
   platform::wipe(*item);

@@ -71,7 +71,7 @@ FileLock FileSystem::lock_within(const std::string& path, std::chrono::milliseco
 FileLock FileSystem::lock(const std::string& path, std::chrono::milliseconds patience) {
   FileLock held = lock_within(path, patience);
   if (!held.held())
-    throw Error("Path/File access error", path,
+    throw Error(ErrorCode::path_file_access, path,
                 "another save has held its lock for " + std::to_string(patience.count() / 1000) +
                     " seconds; nothing was written");
   return held;

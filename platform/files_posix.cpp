@@ -272,10 +272,10 @@ int SystemFileSystem::open_lock_file(const std::string& lock_path, const std::st
                                    : Ownership{::geteuid(), new_files_.group.value_or(::getegid()), new_file_mode()};
   const mode_t mode = locked.mode & 0222;
   auto fail = [&](int error) -> int {
-    throw Error(errno_message(error), path, "its lock " + lock_path + " cannot be made or opened for writing");
+    throw Error(errno_code(error), path, "its lock " + lock_path + " cannot be made or opened for writing");
   };
   auto refuse = [&](const std::string& fault) -> int {
-    throw Error("Permission denied", path,
+    throw Error(ErrorCode::permission_denied, path,
                 "its lock file " + lock_path + " is not one a save makes: " + fault + "; " + lock_file_mend(lock_path));
   };
   // The fault of a lock file found in place, once a mode of ours is set right.
@@ -341,7 +341,7 @@ FileLock SystemFileSystem::try_lock(const std::string& path) {
       const int error = errno;
       calls_.close(fd);
       if (error == EWOULDBLOCK || error == EINTR) return {};
-      throw Error(errno_message(error), path, "its lock " + lock_path + " cannot be taken");
+      throw Error(errno_code(error), path, "its lock " + lock_path + " cannot be taken");
     }
     // A lock file removed and made again meanwhile is another lock: take that one.
     struct stat locked {};

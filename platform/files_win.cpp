@@ -221,7 +221,7 @@ FileLock SystemFileSystem::try_lock(const std::string& path) {
   const std::wstring name = wide_path(target);
   wchar_t full[MAX_PATH * 2];
   const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH * 2, full, nullptr);
-  if (length == 0 || length >= MAX_PATH * 2) throw Error("Path/File access error", path);
+  if (length == 0 || length >= MAX_PATH * 2) throw Error(ErrorCode::path_file_access, path);
   // File names do not differ by case: one lock for every spelling.
   ::CharUpperBuffW(full, length);
   std::uint64_t hash = 14695981039346656037ull;
@@ -229,7 +229,7 @@ FileLock SystemFileSystem::try_lock(const std::string& path) {
   wchar_t semaphore_name[64];
   ::swprintf(semaphore_name, 64, L"Local\\zmenu-save-%016llx", static_cast<unsigned long long>(hash));
   const HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, semaphore_name);
-  if (semaphore == nullptr) throw Error("Path/File access error", path, "its lock cannot be made");
+  if (semaphore == nullptr) throw Error(ErrorCode::path_file_access, path, "its lock cannot be made");
   if (::WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
     ::CloseHandle(semaphore);
     return {};

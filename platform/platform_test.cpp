@@ -43,6 +43,33 @@ TEST(ErrnoMessage, MapsToTheSystemsMessages) {
   for (auto [error, message] : cases) EXPECT_EQ(platform::errno_message(error), message) << error;
 }
 
+TEST(Error, ASystemErrorCarriesTheCodeCallersCompare) {
+  TempDir dir;
+  platform::SystemFileSystem files;
+  const platform::Error missing = testing_support::error_of([&] { files.open_read(dir.file("menu.cfg")); });
+  EXPECT_EQ(missing.code(), platform::ErrorCode::file_not_found);
+  EXPECT_STREQ(missing.what(), "File not found");
+  EXPECT_EQ(missing.file(), dir.file("menu.cfg"));
+  const platform::Error full = testing_support::error_of([] { platform::throw_errno(ENOSPC, "menu.cfg"); });
+  EXPECT_EQ(full.code(), platform::ErrorCode::disk_full);
+  EXPECT_STREQ(full.what(), "Disk full");
+}
+
+TEST(ErrorReport, NamesTheProgramOnEveryLineAndTheFileBeforeTheMessage) {
+  const struct {
+    const char* file;
+    const char* hint;
+    const char* report;
+  } cases[] = {
+      {"", "", "zmenu: File not found\n"},
+      {"menu.cfg", "", "zmenu: menu.cfg: File not found\n"},
+      {"menu.cfg", "run `zmenu-cfg new` here", "zmenu: menu.cfg: File not found\nzmenu: run `zmenu-cfg new` here\n"},
+      {"", "a hint", "zmenu: File not found\nzmenu: a hint\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::error_report("zmenu", "File not found", c.file, c.hint), c.report) << c.file << c.hint;
+}
+
 TEST(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
   enum Step { Open, Write, ShortWrite, Fsync, Close, Rename };
   for (Step failing : {Open, Write, ShortWrite, Fsync, Close, Rename}) {

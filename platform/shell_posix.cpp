@@ -14,7 +14,8 @@ namespace platform {
 namespace {
 
 [[noreturn]] void fail_start(int error) {
-  throw Error(error == ENOMEM || error == EAGAIN || error == E2BIG ? "Out of memory" : "Illegal function call");
+  throw Error(error == ENOMEM || error == EAGAIN || error == E2BIG ? ErrorCode::out_of_memory
+                                                                   : ErrorCode::illegal_function_call);
 }
 
 // Ignores the terminal's interrupt and quit signals while a child runs, as

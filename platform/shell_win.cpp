@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 [[noreturn]] void fail_start(DWORD error) {
-  throw Error(win32::errno_of(error) == ENOMEM ? "Out of memory" : "Illegal function call");
+  throw Error(win32::errno_of(error) == ENOMEM ? ErrorCode::out_of_memory : ErrorCode::illegal_function_call);
 }
 
 std::wstring comspec() {

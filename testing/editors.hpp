@@ -15,12 +15,15 @@
 #include "platform/files.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/menu_lines.hpp"
+#include "ui/form_names.hpp"
 
 namespace testing_support {
 
 enum class Editor { Entry, TitleBox };
 
-inline const char* form_name(Editor editor) { return editor == Editor::Entry ? "Editbox" : "Titlebox"; }
+inline std::string_view form_name(Editor editor) {
+  return editor == Editor::Entry ? ui::form_names::Editbox : ui::form_names::Titlebox;
+}
 
 // Chooses the editor's command on the main screen's Edit menu.
 inline void choose_command(testing_support::ScriptedTerminal& terminal, Editor editor) {
@@ -31,7 +34,7 @@ inline void choose_command(testing_support::ScriptedTerminal& terminal, Editor e
 inline void start_in(testing_support::FormHarness& h, Editor editor) {
   choose_command(h.terminal, editor);
   h.terminal.type("secret").key(ui::Key::Enter);
-  ASSERT_FALSE(h.start("Form1"));
+  ASSERT_FALSE(h.start(ui::form_names::Form1));
   ASSERT_NE(h.app.find(form_name(editor)), nullptr);
   ASSERT_EQ(h.app.active(), h.app.find(form_name(editor)));
 }
@@ -57,8 +60,8 @@ inline void expect_leaves_without_writing(Editor editor,
   keys(h.terminal);
   ASSERT_FALSE(h.resume());
   EXPECT_EQ(h.app.find(form_name(editor)), nullptr);
-  ASSERT_NE(h.app.find("Form1"), nullptr);
-  EXPECT_EQ(h.app.active(), h.app.find("Form1"));
+  ASSERT_NE(h.app.find(ui::form_names::Form1), nullptr);
+  EXPECT_EQ(h.app.active(), h.app.find(ui::form_names::Form1));
   EXPECT_EQ(inode(h.dir.path() / config::file_name), before);
   EXPECT_EQ(h.dir.read(config::file_name), original);
 }

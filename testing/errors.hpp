@@ -16,7 +16,7 @@ platform::Error error_of(F f) {
     return error;
   }
   ADD_FAILURE() << "no platform::Error thrown";
-  return platform::Error("");
+  return platform::Error(platform::ErrorCode::illegal_function_call);
 }
 
 }  // namespace testing_support

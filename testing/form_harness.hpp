@@ -22,6 +22,7 @@
 #include "testing/scratch_dir.hpp"
 #include "testing/scripted_terminal.hpp"
 #include "ui/application.hpp"
+#include "ui/form_names.hpp"
 
 namespace testing_support {
 
@@ -93,7 +94,9 @@ struct FormHarness {
   }
   // Starts the system with the start form; the status when it ended, nothing
   // when the script ran out first.
-  std::optional<int> start(std::string_view form = "Form1") { return testing_support::run_script(app, form); }
+  std::optional<int> start(std::string_view form = ui::form_names::Form1) {
+    return testing_support::run_script(app, form);
+  }
   // Goes on with the events pushed since.
   std::optional<int> resume() { return testing_support::run_script(app); }
   std::string screen_text() const { return app.screen().to_text(); }

@@ -13,8 +13,10 @@ namespace testing_support {
 class MemoryFiles final : public platform::FileSystem {
  public:
   platform::ByteStream open_read(const std::string& path) override {
+    if (const auto refused = refusals.find(path); refused != refusals.end())
+      throw platform::Error(refused->second, path);
     const auto found = contents.find(path);
-    if (found == contents.end()) throw platform::Error("File not found", path);
+    if (found == contents.end()) throw platform::Error(platform::ErrorCode::file_not_found, path);
     return platform::ByteStream::from_string(found->second);
   }
   void replace(const std::string& path, std::string_view bytes, platform::Keep) override {
@@ -27,6 +29,8 @@ class MemoryFiles final : public platform::FileSystem {
   }
 
   std::map<std::string, std::string> contents;
+  // Files whose reading fails with that error, whatever they hold.
+  std::map<std::string, platform::ErrorCode> refusals;
 };
 
 }  // namespace testing_support

@@ -178,7 +178,6 @@ TEST_F(Fixture, FocusToHiddenOrDisabledControlAndRowPastLastAreFaultsWithTheirMe
        "focus to Button2 of Sample, which is disabled"},
       {[&] { list.set_list_index(6); }, "Invalid property value", "row 6 of List1, which has 6"},
       {[&] { list.set_list_index(-2); }, "Invalid property value", "row -2 of List1, which has 6"},
-      {[&] { list.remove_item(6); }, "Invalid property value", "row 6 of List1, which has 6"},
       {[&] { (void)list.list(-1); }, "Invalid property value", "row -1 of List1, which has 6"},
       {[&] { app.show("Nowhere"); }, "Illegal function call", "no form named Nowhere"},
   };
@@ -203,21 +202,17 @@ TEST_F(Fixture, EnterAndEscapeReachKeyPressAndNeverPressAButtonSpaceDoes) {
                                       "Button1_KeyPress 27", "Button1_KeyPress 32", "Button1_Click"}));
 }
 
-TEST_F(Fixture, ListClickOnUserMovesAndProgramHighlightsNotOnAddOrRemove) {
+TEST_F(Fixture, ListClickOnUserMovesAndProgramHighlightsNotOnAdd) {
   testing_support::run_script(app, "Sample");
   log.lines.clear();
   auto& list = sample().list_box(C::List1);
   list.add_item("eta");
   list.set_list_index(2);
   list.set_list_index(2);  // same row: no Click
-  list.remove_item(0);     // the highlight follows its row, silently
-  EXPECT_EQ(list.list_index(), 1);
-  list.remove_item(1);  // the highlighted row: none highlighted
-  EXPECT_EQ(list.list_index(), -1);
   list.set_list_index(0);
   terminal.key(Key::Down).key(Key::End).key(Key::End).key(Key::Home).key(Key::Up);
   testing_support::run_script(app);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"List1_Click 2", "List1_Click 0", "List1_Click 1", "List1_Click 4",
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"List1_Click 2", "List1_Click 0", "List1_Click 1", "List1_Click 6",
                                                  "List1_Click 0"}));
 }
 

@@ -118,7 +118,7 @@ void ListBox::check_row(int row, int first) const {
   if (row >= first && row < list_count()) return;
   throw platform::ProgramFault(
       "row " + std::to_string(row) + " of " + std::string(name()) + ", which has " + std::to_string(list_count()),
-      "Invalid property value");
+      platform::ErrorCode::invalid_property_value);
 }
 
 const std::string& ListBox::list(int row) const {
@@ -130,18 +130,6 @@ std::string ListBox::text() const { return index_ < 0 ? std::string() : rows_[st
 
 void ListBox::add_item(std::string row) {
   rows_.push_back(std::move(row));
-  changed();
-}
-
-void ListBox::remove_item(int row) {
-  check_row(row, 0);
-  rows_.erase(rows_.begin() + row);
-  if (index_ == row) {
-    index_ = -1;
-  } else if (index_ > row) {
-    --index_;
-  }
-  first_ = std::clamp(first_, 0, std::max(0, list_count() - 1));
   changed();
 }
 

@@ -130,9 +130,6 @@ class ListBox final : public Control {
   std::string text() const;
   // Appends a row; raises nothing.
   void add_item(std::string row);
-  // Removes a row (a row past the last is a fatal error); removing the
-  // highlighted row leaves none highlighted. Raises nothing.
-  void remove_item(int row);
   // Removes every row.
   void clear();
   // Highlights a row (-1 for none), raising Click when the highlight moves;

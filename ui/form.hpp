@@ -42,10 +42,6 @@ class Form {
     return as<Label>(id);
   }
   template <class E>
-  Frame& frame(E id) {
-    return as<Frame>(id);
-  }
-  template <class E>
   CommandButton& button(E id) {
     return as<CommandButton>(id);
   }

@@ -20,7 +20,9 @@ class BusyLock final : public platform::FileSystem {
  public:
   explicit BusyLock(int busy) : busy_(busy) {}
 
-  platform::ByteStream open_read(const std::string& path) override { throw platform::Error("File not found", path); }
+  platform::ByteStream open_read(const std::string& path) override {
+    throw platform::Error(platform::ErrorCode::file_not_found, path);
+  }
   void replace(const std::string&, std::string_view, platform::Keep) override {}
   bool exists(const std::string&) override { return false; }
   platform::FileLock try_lock(const std::string&) override {
@@ -104,7 +106,7 @@ TEST(SaveUnderLock, AnErrorIsShownAndAFaultIsThrown) {
   EXPECT_TRUE(host.calls.empty());
 
   EXPECT_FALSE(ui::save_under_lock(host, files, "menu.cfg", [&](const platform::FileLock&) {
-    throw platform::Error("Disk full", "menu.cfg", "the disk holds no more");
+    throw platform::Error(platform::ErrorCode::disk_full, "menu.cfg", "the disk holds no more");
   }));
   ASSERT_EQ(host.calls.size(), 1u);
   EXPECT_EQ(host.calls[0],

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "ui/form_names.hpp"
+
 namespace utilities {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr ui::ControlDesign controls[] = {
 static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
 // No border, so the caption is never drawn.
-constexpr ui::FormDesign aboutbox_design{.name = aboutbox_name,
+constexpr ui::FormDesign aboutbox_design{.name = ui::form_names::AboutBox,
                                          .caption = "Menu Program",
                                          .border = ui::Border::None,
                                          .left = 15,

@@ -7,8 +7,6 @@
 
 namespace utilities {
 
-// The form's name, as the application and the other forms know it.
-inline constexpr std::string_view aboutbox_name = "AboutBox";
 // Its controls, named as in its design.
 enum class AboutBoxControl { Command1, Label1, Label2, Label3, Label4, Label5 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/form_names.hpp"
+
 namespace utilities {
 
 namespace {
@@ -33,7 +35,7 @@ constexpr ui::ControlDesign controls[] = {
 // clang-format on
 static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
-constexpr ui::FormDesign format_design{.name = format_name,
+constexpr ui::FormDesign format_design{.name = ui::form_names::Format,
                                        .caption = "Floppy Disk Format",
                                        .border = ui::Border::Single,
                                        .left = 18,

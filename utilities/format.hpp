@@ -8,8 +8,6 @@
 
 namespace utilities {
 
-// The form's name, as the application and the other forms know it.
-inline constexpr std::string_view format_name = "Format";
 // Its controls, named as in its design.
 enum class FormatControl {
   Label1,

@@ -14,6 +14,7 @@
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
 #include "testing/recording_log.hpp"
+#include "ui/form_names.hpp"
 
 namespace {
 
@@ -73,7 +74,7 @@ struct FormatRig {
   }
   std::optional<int> resume() { return testing_support::run_script(app); }
 
-  ui::Form& format() { return testing_support::form(app, utilities::format_name); }
+  ui::Form& format() { return testing_support::form(app, ui::form_names::Format); }
   ui::Control& control(C id) { return format().control(id); }
   ui::TextBox& drive() { return format().text_box(C::Text1); }
   ui::CheckBox& system_disk() { return format().check_box(C::Check1); }
@@ -84,7 +85,7 @@ struct FormatRig {
     terminal.click(format().origin_x() + c.left() + 1, format().origin_y() + c.top() + (c.height() >= 3 ? 1 : 0));
   }
   std::string first_menu_row() {
-    return testing_support::form(app, mainscreen::form1_name).list_box(mainscreen::Form1Control::SelectMenu).list(0);
+    return testing_support::form(app, ui::form_names::Form1).list_box(mainscreen::Form1Control::SelectMenu).list(0);
   }
   void rename_first_menu(const std::string& name) {
     config::MenuConfig c = testing_support::sample_config();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/form_names.hpp"
 #include "ui/save_lock.hpp"
 
 namespace password {
@@ -29,7 +30,7 @@ constexpr ui::ControlDesign controls[] = {
 static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
 // Shown where it was designed: this form is not centred.
-constexpr ui::FormDesign chpform_design{.name = chpform_name,
+constexpr ui::FormDesign chpform_design{.name = ui::form_names::Chpform,
                                         .caption = "Password Change",
                                         .border = ui::Border::Single,
                                         .control_box = true,

@@ -9,8 +9,6 @@
 
 namespace password {
 
-// The form's name, as the application and the other forms know it.
-inline constexpr std::string_view chpform_name = "Chpform";
 // Its controls, named as in its design.
 enum class ChpformControl { Text1, Label1, Text2, Label2, Command1, Command2, Text3, Label3 };
 

@@ -17,6 +17,7 @@
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
 #include "testing/wiped.hpp"
+#include "ui/form_names.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ void fill(testing_support::ScriptedTerminal& terminal, const std::string& old_pa
 
 using C = password::ChpformControl;
 
-ui::Form& chpform(const ui::Application& app) { return testing_support::form(app, password::chpform_name); }
+ui::Form& chpform(const ui::Application& app) { return testing_support::form(app, ui::form_names::Chpform); }
 
 ui::TextBox& field(const ui::Application& app, C id) { return chpform(app).text_box(id); }
 

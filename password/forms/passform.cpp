@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/event_log.hpp"
+#include "ui/form_names.hpp"
 
 namespace password {
 
@@ -21,7 +22,7 @@ constexpr ui::ControlDesign controls[] = {
 // clang-format on
 static_assert(ui::unique_ids(controls) && ui::unique_tab_indexes(controls) && ui::names_match<C>(controls));
 
-constexpr ui::FormDesign passform_design{.name = passform_name,
+constexpr ui::FormDesign passform_design{.name = ui::form_names::PassForm,
                                          .caption = "Enter Password",
                                          .border = ui::Border::Double,
                                          .left = 18,
@@ -32,7 +33,7 @@ constexpr ui::FormDesign passform_design{.name = passform_name,
 
 constexpr const char* wrong_password_tail = " is not the correct password";
 // The forms the prompt guards; whichever is loaded is put away on a wrong password or Cancel.
-constexpr const char* guarded_forms[] = {"Editbox", "Titlebox"};
+constexpr std::string_view guarded_forms[] = {ui::form_names::Editbox, ui::form_names::Titlebox};
 
 class PassForm final : public ui::Form {
  public:
@@ -71,7 +72,7 @@ class PassForm final : public ui::Form {
     }
     // The typed text itself is never shown, only its length.
     app().message_box(std::string(typed.size(), '*') + wrong_password_tail);
-    for (const char* form : guarded_forms) app().unload(form);
+    for (std::string_view form : guarded_forms) app().unload(form);
     put_away();
     app().show(app().start_form());
   }
@@ -79,7 +80,7 @@ class PassForm final : public ui::Form {
   // Cancel: the next prompt is a new instance.
   void Command2_Click() {
     app().unload(name());
-    for (const char* form : guarded_forms) app().unload(form);
+    for (std::string_view form : guarded_forms) app().unload(form);
     app().show(app().start_form());
   }
 

@@ -9,8 +9,6 @@
 
 namespace password {
 
-// The form's name, as the application and the other forms know it.
-inline constexpr std::string_view passform_name = "PassForm";
 // Its controls, named as in its design.
 enum class PassFormControl { Text1, Command1, Command2 };
 

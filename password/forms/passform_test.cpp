@@ -13,6 +13,7 @@
 #include "testing/editors.hpp"
 #include "testing/form_harness.hpp"
 #include "testing/golden.hpp"
+#include "ui/form_names.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ using testing_support::FormHarness;
 using ui::Key;
 
 ui::TextBox& password_field(FormHarness& h) {
-  return form(h, password::passform_name).text_box(password::PassFormControl::Text1);
+  return form(h, ui::form_names::PassForm).text_box(password::PassFormControl::Text1);
 }
 
 // Only the main screen is left: both editors and the prompt are out of the way.

@@ -7,6 +7,7 @@
 # program with status 255 and the report naming the file and the cause. Each
 # leaves every file as it was, with no temporary beside it.
 # ZMENU names the built binary; tmux is needed, as for tests/tmux.
+# shellcheck source=../tmux/lib.sh
 source "${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/tests/tmux/lib.sh"
 tm_init
 
@@ -26,7 +27,7 @@ tm_fixtures
 mv "$TM_DIR/menu.cfg" "$TM_DIR/menuio.dat" "$originals/"
 printf '@ECHO OFF\r\nD:\r\ncd D:\\OLD\r\nOLD.EXE\r\n' >"$originals/mrun.bat"
 # A copy of the binary that any user may run, wherever the build lies.
-[ -n "${ZMENU:-}" ] && [ -x "$ZMENU" ] || tm_fail "ZMENU does not name the built zmenu binary"
+{ [ -n "${ZMENU:-}" ] && [ -x "$ZMENU" ]; } || tm_fail "ZMENU does not name the built zmenu binary"
 cp "$ZMENU" "$originals/bin/zmenu"
 chmod 0755 "$originals/bin/zmenu" "$originals/bin" "$originals"
 chmod 0711 "$TM_DIR"
@@ -61,6 +62,7 @@ check_write() {
   local dir=$1 message=$2 way=$3 status file name
   shift 3
   file=$(file_of "$way")
+  # shellcheck disable=SC2016 # the inner shell expands them
   tm_start "$@" sh -c 'cd "$1" && exec "$2"' sh "$dir" "$originals/bin/zmenu"
   tm_wait_for "M A I N  M E N U"
   run_keys "$way"
@@ -88,7 +90,7 @@ check_write() {
   for name in menu.cfg menuio.dat mrun.bat; do
     cmp -s "$originals/$name" "$dir/$name" || tm_fail "$way in $dir: $name changed"
   done
-  [ "$(ls -A "$dir" | grep -c '\.tmp')" = 0 ] || tm_fail "$way in $dir: a temporary was left: $(ls -A "$dir")"
+  [ -z "$(find "$dir" -mindepth 1 -maxdepth 1 -name '*.tmp*')" ] || tm_fail "$way in $dir: a temporary was left: $(ls -A "$dir")"
   echo "ok: $way in $(basename "$dir"): $message"
 }
 

@@ -47,6 +47,6 @@ echo "after the last kill: $last"
 echo "temporary files left behind: $menu_temporaries of menu.cfg, $password_temporaries of menuio.dat"
 [ "$lost" = 0 ] || exit 1
 # Both versions must have been met, or the kills never fell after a save.
-[ -n "${seen[menu.cfg=A]:-}" ] && [ -n "${seen[menu.cfg=B]:-}" ] || { echo "FAIL: menu.cfg never changed" >&2; exit 1; }
-[ -n "${seen[menuio.dat=A]:-}" ] && [ -n "${seen[menuio.dat=B]:-}" ] || { echo "FAIL: menuio.dat never changed" >&2; exit 1; }
+{ [ -n "${seen[menu.cfg=A]:-}" ] && [ -n "${seen[menu.cfg=B]:-}" ]; } || { echo "FAIL: menu.cfg never changed" >&2; exit 1; }
+{ [ -n "${seen[menuio.dat=A]:-}" ] && [ -n "${seen[menuio.dat=B]:-}" ]; } || { echo "FAIL: menuio.dat never changed" >&2; exit 1; }
 echo "PASS: save_kill_test"

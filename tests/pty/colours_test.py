@@ -33,6 +33,17 @@ COLOUR_TERMS = ("xterm-256color", "tmux-256color", "screen", "linux", "ansi", "z
 MONO_TERMS = ("vt100", "xterm-mono")
 
 
+def terms():
+    """The terminal types to run: the one COLOURS_TERM names (ctest runs a
+    test per type, from these tables), else every one."""
+    chosen = os.environ.get("COLOURS_TERM")
+    if not chosen:
+        return COLOUR_TERMS + MONO_TERMS
+    if chosen not in COLOUR_TERMS + MONO_TERMS:
+        raise ValueError("COLOURS_TERM=%s is in neither table" % chosen)
+    return (chosen,)
+
+
 def palette(number):
     if number is None:
         return "d"
@@ -124,7 +135,7 @@ class Colours(support.Case):
                          "TERM=%s: %s differs from a repaint of it (column, row, seen, repainted)" % (term, what))
 
     def test_every_frame_looks_as_its_repaint_on_every_terminal_type(self):
-        for term in COLOUR_TERMS + MONO_TERMS:
+        for term in terms():
             with self.subTest(term=term):
                 session = self.start(term)
                 self.wait_main(session)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell helpers for tests of the real binary in tmux. Source it, then:
 #
 #   tm_init                   own tmux server (socket zmenu-$$), scratch dir $TM_DIR,
@@ -90,7 +91,7 @@ tm_start() {
     esac
   done
   if [ $# -eq 0 ]; then
-    [ -n "${ZMENU:-}" ] && [ -x "$ZMENU" ] || tm_fail "ZMENU does not name the built zmenu binary"
+    { [ -n "${ZMENU:-}" ] && [ -x "$ZMENU" ]; } || tm_fail "ZMENU does not name the built zmenu binary"
     set -- "$ZMENU"
   fi
   TM_TERM=$term
@@ -107,7 +108,9 @@ tm_start() {
     [ -n "$to_pane" ] || printf ' 2>%q' "$TM_DIR/stderr"
     printf '\nstatus=$?\n'
     printf '{ stty -g; stty -a; } >%q 2>&1\n' "$TM_DIR/stty"
+    # shellcheck disable=SC2016 # the pane's script expands them
     printf 'echo "$status" >%q.new && mv %q.new %q\n' "$TM_DIR/status" "$TM_DIR/status" "$TM_DIR/status"
+    # shellcheck disable=SC2016
     printf 'echo "[ended with status $status]"\n'
     printf 'exec sleep 100000\n'
   } >"$TM_DIR/run.sh"

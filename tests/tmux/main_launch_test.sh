@@ -3,6 +3,7 @@
 # status 0, the terminal given back); then zmenu-loop carrying out a launch
 # into a directory with a blank in its name and coming back to the menu,
 # until F3 ends the loop with status 0.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}

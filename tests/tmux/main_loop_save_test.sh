@@ -3,6 +3,7 @@
 # the title box editor's save and a password change replace the menu
 # directory's files (new files, renamed into place there), the links stay
 # links, and nothing of a save is left in the private directory.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
@@ -47,8 +48,8 @@ tm_keys Enter
 tm_until 10 grep -q '\$' "$TM_DIR/menuio.dat" || tm_fail "menuio.dat was not written: $(cat "$TM_DIR/menuio.dat")"
 [ "$(stat -c %i "$TM_DIR/menuio.dat")" != "$dat_inode" ] || tm_fail "menuio.dat was written in place, not replaced"
 
-[ -L "$private/menu.cfg" ] && [ -L "$private/menuio.dat" ] || tm_fail "a save replaced a link: $(ls -l "$private")"
-[ "$(ls -A "$private" | tr '\n' ' ')" = "interpreter menu.cfg menuio.dat " ] ||
+{ [ -L "$private/menu.cfg" ] && [ -L "$private/menuio.dat" ]; } || tm_fail "a save replaced a link: $(ls -l "$private")"
+[ "$(find "$private" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')" = "interpreter menu.cfg menuio.dat " ] ||
   tm_fail "the private directory holds: $(ls -A "$private")"
 leftovers=$(find "$TM_DIR" -maxdepth 1 -name '*.tmp*')
 [ -z "$leftovers" ] || tm_fail "temporaries left: $leftovers"

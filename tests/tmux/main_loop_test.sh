@@ -315,6 +315,7 @@ mkdir -p "$TM_DIR/home"
 printf '%s\n' "launch${T}.${T}exit 4" "launch${T}.${T}exit 5" "launch${T}.${T}exit 6" "fail${T}255" "fail${T}255" \
   > "$TM_DIR/plan"
 : > "$TM_DIR/log"
+# shellcheck disable=SC2016 # the inner shell expands it
 tm_start -p -e "FAKE_PLAN=$TM_DIR/plan" -e "FAKE_LOG=$TM_DIR/log" sh -c 'cd home && exec sh "$0"' "$work/bin/zmenu-loop"
 pause_for() {  # pause_for STATUS KEY NEXT: the pause after that status, left by KEY
   local tries

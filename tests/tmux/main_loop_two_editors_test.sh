@@ -6,6 +6,7 @@
 # of that file, not of the links. A reader's lock on menu.cfg itself holds no
 # save up; while a writer holds the save lock, the save says so and Esc gives
 # it up with nothing written.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
@@ -43,6 +44,7 @@ open_title_editor other_keys other_wait_for
 command -v flock >/dev/null || tm_fail "flock is missing (util-linux)"
 hold() {
   rm -f "$TM_DIR/held" "$TM_DIR/release"
+  # shellcheck disable=SC2016 # the inner shell expands them
   local body='flock 9 && touch "$1/held" && n=0 &&
     while [ ! -e "$1/release" ] && [ -d "$1" ] && [ $((n += 1)) -lt 600 ]; do sleep 0.05; done'
   if [ "$1" = read ]; then sh -c "$body" sh "$TM_DIR" 9<"$2" & else sh -c "$body" sh "$TM_DIR" 9>>"$2" & fi

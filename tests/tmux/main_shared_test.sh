@@ -4,6 +4,7 @@
 # log in (su -) at the same time, each launches a different entry, Ctrl-C and
 # Ctrl-\ at every point leave both loops alive, and the menu comes back.
 # Needs root, to make the users; they are removed at the end.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 bash "$(dirname "$0")/../machine_gate.sh" "making users" || exit 77
 [ "$(id -u)" = 0 ] || {
@@ -21,6 +22,7 @@ remove_users() {
   for user in "${made[@]}"; do
     # What is left of the user's session, by process id.
     pids=$(find /proc -mindepth 1 -maxdepth 1 -regex '/proc/[0-9]+' -user "$user" -printf '%f ' 2>/dev/null)
+    # shellcheck disable=SC2086 # one word per process id
     [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
     userdel "$user" 2>/dev/null || echo "could not remove the user $user" >&2
   done
@@ -117,7 +119,7 @@ login "$b"
 both wait_menu
 
 # Ctrl-C and Ctrl-\ at the menu are keys zmenu lets go by.
-at_both C-c 'C-\'
+at_both C-c "C-\\"
 sleep 0.3
 both wait_menu
 shows "$a" "Shared Menu" && fail "Ctrl-C changed the menu"
@@ -132,17 +134,17 @@ keys "$a" Enter
 tm_until 20 test -s "$out/first.txt" -a -s "$out/second.txt" || fail "the two programs did not both start"
 [ "$(cat "$out/first.txt")" = "$a" ] || fail "entry 1 was run by $(cat "$out/first.txt"), not $a"
 [ "$(cat "$out/second.txt")" = "$b" ] || fail "entry 2 was run by $(cat "$out/second.txt"), not $b"
-[ "$(stat -c %U "$out/first.txt")" = "$a" ] && [ "$(stat -c %U "$out/second.txt")" = "$b" ] ||
+{ [ "$(stat -c %U "$out/first.txt")" = "$a" ] && [ "$(stat -c %U "$out/second.txt")" = "$b" ]; } ||
   fail "the programs ran as the wrong users"
 
 # Each session has one private directory of its user, mode 0700; the menu
 # directory holds only its two files, unchanged.
 for user in "${users[@]}"; do
   private=$(find "$shared/tmp-$user" -mindepth 1 -maxdepth 1)
-  [ "$(printf '%s\n' "$private" | wc -l)" = 1 ] && [ -n "$private" ] || fail "$user's private directories: $private"
+  { [ "$(printf '%s\n' "$private" | wc -l)" = 1 ] && [ -n "$private" ]; } || fail "$user's private directories: $private"
   [ "$(stat -c '%a %U' "$private")" = "700 $user" ] || fail "$user's private directory is $(stat -c '%a %U' "$private")"
 done
-[ "$(ls -A "$menu" | tr '\n' ' ')" = "menu.cfg menuio.dat " ] || fail "the menu directory holds: $(ls -A "$menu")"
+[ "$(find "$menu" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')" = "menu.cfg menuio.dat " ] || fail "the menu directory holds: $(ls -A "$menu")"
 cmp -s "$menu/menu.cfg" "$shared/menu.cfg.before" || fail "menu.cfg changed"
 
 # Ctrl-C ends each program, not its loop; at the pause Ctrl-C (first user)
@@ -162,9 +164,9 @@ wait_for "$b" "Shared Menu"
 keys "$a" Down Enter
 keys "$b" Enter
 tm_until 20 test -s "$out/first.txt" -a -s "$out/second.txt" || fail "the second launches did not both start"
-[ "$(cat "$out/second.txt")" = "$a" ] && [ "$(cat "$out/first.txt")" = "$b" ] ||
+{ [ "$(cat "$out/second.txt")" = "$a" ] && [ "$(cat "$out/first.txt")" = "$b" ]; } ||
   fail "the second launches ran the wrong entries"
-at_both 'C-\'
+at_both "C-\\"
 both wait_for "the program ended with status 131"
 both wait_for "Press Enter to go back to the menu."
 both back_to_menu C-c

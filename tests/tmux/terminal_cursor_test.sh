@@ -2,17 +2,25 @@
 # The real binary: after every frame, clock ticks included, the terminal's
 # cursor rests on the focus (the highlighted row, the open menu item, the OK
 # of a box, a text field's insertion point), where screen readers read.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
 
-# The cursor as "x y" once it has been there a while: a clock tick in between.
+# The cursor as "x y", there and, where the main screen's clock shows, still
+# there once it has ticked: the pane's text changes with the time, nothing
+# else moves. (tm_until runs a function each time: an argument's "$(...)"
+# would be read once.)
 cursor_at() { tm_pane '#{cursor_x} #{cursor_y}'; }
+cursor_is() { [ "$(cursor_at)" = "$1" ]; }
+pane_differs() { [ "$(tm_capture)" != "$1" ]; }
 expect_cursor() {
-  local want=$1 what=$2
-  tm_until 5 test "$(cursor_at)" = "$want" || tm_fail "$what: the cursor is at $(cursor_at), not $want"
-  sleep 1.2
-  [ "$(cursor_at)" = "$want" ] || tm_fail "$what: a clock tick took the cursor to $(cursor_at)"
+  local want=$1 what=$2 before
+  tm_until 5 cursor_is "$want" || tm_fail "$what: the cursor is at $(cursor_at), not $want"
+  before=$(tm_capture)
+  grep -qE '[0-9]:[0-9]{2}:[0-9]{2} [AP]M' <<<"$before" || return 0
+  tm_until 5 pane_differs "$before" || tm_fail "$what: the clock did not tick"
+  cursor_is "$want" || tm_fail "$what: a clock tick took the cursor to $(cursor_at)"
 }
 # The cell of the first character of TEXT on the pane, as "x y" (counted in
 # characters: the boxes' lines are several bytes each).

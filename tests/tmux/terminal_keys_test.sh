@@ -2,9 +2,10 @@
 # The terminal backend on a real terminal, through keyprobe: keys as tmux
 # sends them under two terminal types, Alt against a lone Escape, the mouse,
 # a resize, glyphs in UTF-8 and other locales, and colours by terminal type.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
-[ -n "${KEYPROBE:-}" ] && [ -x "$KEYPROBE" ] || tm_fail "KEYPROBE does not name the built keyprobe"
+{ [ -n "${KEYPROBE:-}" ] && [ -x "$KEYPROBE" ]; } || tm_fail "KEYPROBE does not name the built keyprobe"
 
 events=0
 # Sends keys and expects the events they give, in order.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A terminal the program cannot drive is refused with a clear report and
 # status 255 before anything is written to it.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
@@ -23,7 +24,7 @@ refused no-such-terminal "Terminal type 'no-such-terminal' cannot be used: it is
 refused "" "The terminal type is not known: TERM is not set"
 
 # Not a terminal at all.
-[ -n "${ZMENU:-}" ] && [ -x "$ZMENU" ] || tm_fail "ZMENU does not name the built zmenu binary"
+{ [ -n "${ZMENU:-}" ] && [ -x "$ZMENU" ]; } || tm_fail "ZMENU does not name the built zmenu binary"
 (cd "$TM_DIR" && TERM=xterm "$ZMENU" </dev/null >"$TM_DIR/out" 2>"$TM_DIR/stderr")
 status=$?
 [ "$status" = 255 ] || tm_fail "without a terminal the status was $status"

@@ -2,6 +2,7 @@
 # The terminal is given back whole however the program ends: by Exit, by a
 # fatal error (the report comes after the screen was put away), by SIGTERM,
 # and when the terminal itself goes away; and while a shell runs.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
@@ -10,7 +11,7 @@ tm_fixtures
 # stop or freeze a program in a cooked terminal: here they are ordinary keys.
 tm_start
 tm_wait_for "M A I N"
-tm_keys C-c C-z 'C-\' C-s C-q
+tm_keys C-c C-z "C-\\" C-s C-q
 sleep 0.3
 tm_shows "M A I N" || tm_fail "a control key ended the program"
 tm_keys F3

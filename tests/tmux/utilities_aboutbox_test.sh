@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real binary: the about box opens over the main screen from "E&xit",
 # ignores Enter and Escape, closes with Space and opens again.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures

@@ -3,6 +3,7 @@
 # zmenu-loop, installed (bin/, lib/zmenu/bin/ with format and Format), and an
 # mtools configuration naming a: as an image file. OK with each of the four
 # sizes, once with the system disk box; minfo and mdir show the disk made.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
@@ -14,7 +15,7 @@ done
 root=$TM_DIR/prefix
 cmake --install "$(dirname "$ZMENU")" --prefix "$root" >"$TM_DIR/install.log" 2>&1 ||
   tm_fail "cmake --install failed: $(cat "$TM_DIR/install.log")"
-[ -x "$root/bin/zmenu-loop" ] && [ -x "$root/lib/zmenu/bin/format" ] && [ -x "$root/lib/zmenu/bin/Format" ] ||
+{ [ -x "$root/bin/zmenu-loop" ] && [ -x "$root/lib/zmenu/bin/format" ] && [ -x "$root/lib/zmenu/bin/Format" ]; } ||
   tm_fail "the install lacks the loop or format: $(cat "$TM_DIR/install.log")"
 [ -z "$(find "$root/bin" -iname format)" ] || tm_fail "format was installed on everyone's PATH"
 image=$TM_DIR/floppy.img

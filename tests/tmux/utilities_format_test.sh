@@ -2,6 +2,7 @@
 # The real binary: one format run through a stand-in interpreter named by
 # COMSPEC. It records its arguments, writes on the plain screen and waits to
 # be let go; the main screen is away while it runs and comes back after.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures

@@ -5,6 +5,7 @@
 # and the password typed at the console without echo. Run by the Windows
 # build's ctest with ZMENU_CFG set to zmenu-cfg.exe and WINEPREFIX to the
 # step's own prefix.
+# shellcheck source=../tmux/lib.sh
 source "$(dirname "$0")/../tmux/lib.sh"
 tm_init
 [ -n "${WINEPREFIX:-}" ] || tm_fail "WINEPREFIX is not set (run through tests/windows/run.sh)"
@@ -20,7 +21,7 @@ cfg() {
   out=${out//$'\r'/}
 }
 expect() {  # expect STATUS OUTPUT WHAT
-  [ "$status" = "$1" ] && [ "$out" = "$2" ] || tm_fail "$3: status $status, output: $out"
+  { [ "$status" = "$1" ] && [ "$out" = "$2" ]; } || tm_fail "$3: status $status, output: $out"
 }
 
 cfg new && expect 0 "menu.cfg: changed" "new"
@@ -38,11 +39,12 @@ cfg import menus.toml && expect 0 "menu.cfg: unchanged" "import of the export"
 cp menu.cfg menu.cfg.before
 sed 's/dir & pause/costs 5 €/' menus.toml >euro.toml
 cfg import euro.toml
-[ "$status" = 1 ] && [[ "$out" == *"has no code page 850 form"* ]] || tm_fail "the euro sign: status $status, $out"
+{ [ "$status" = 1 ] && [[ "$out" == *"has no code page 850 form"* ]]; } || tm_fail "the euro sign: status $status, $out"
 cmp -s menu.cfg menu.cfg.before || tm_fail "a refused import changed menu.cfg"
 
 cfg password <<<'geheim'
 expect 0 "menuio.dat: changed" "password from a pipe"
+# shellcheck disable=SC2016 # a yescrypt record begins with $y$
 grep -q '^yescrypt:\$y\$' menuio.dat || tm_fail "menuio.dat: $(cat menuio.dat)"
 # The help's POSIX pipe typed into cmd sends the variable's name: refused.
 cp menuio.dat menuio.before

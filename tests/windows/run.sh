@@ -16,7 +16,7 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -d /usr/src/libxc
   exit 0
 fi
 
-cmake -S "$source_dir" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" \
+sh "$source_dir/cmake/configure.sh" "$build" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMENU_WERROR=ON >/dev/null
 if [ "$mode" = build ]; then
   cmake --build "$build" -j "$jobs" --target zmenu zmenu-cfg

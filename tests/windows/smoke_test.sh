@@ -8,6 +8,7 @@
 # code page given back at the end; and stopping on zmenu's fatal error. Run
 # by the Windows build's ctest with ZMENU set to zmenu.exe and WINEPREFIX to
 # the step's own prefix.
+# shellcheck source=../tmux/lib.sh
 source "$(dirname "$0")/../tmux/lib.sh"
 tm_init
 source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -19,7 +20,7 @@ cp "$ZMENU" "$bin/zmenu_yescrypt.dll" "$source_dir/scripts/zmenu-loop.cmd" "$TM_
 # The menu directory as Windows sees it, through wine's Z: drive.
 target="$TM_DIR/entry dir"
 mkdir -p "$target"
-windows_target="Z:$(printf '%s' "$target" | tr / '\\')"
+windows_target="Z:${target//\//\\}"
 
 # menu.cfg: the titles and menus of the form tests' golden screen; entry 1.1
 # writes two markers in its directory (one command line of two commands;
@@ -89,7 +90,7 @@ status=$(tm_wait_exit 30) || exit 1
 temp_folders() { ls -d "$WINEPREFIX"/drive_c/users/*/Temp/zmenu-loop-* 2>/dev/null; }
 folders_before=$(temp_folders)
 # What the menu folder holds, the pane's own files left out.
-menu_folder() { ls "$TM_DIR" | grep -vx -e status -e stty -e stty.before -e stderr; }
+menu_folder() { find "$TM_DIR" -mindepth 1 -maxdepth 1 ! -name '.*' -printf '%f\n' | sort | grep -vx -e status -e stty -e stty.before -e stderr; }
 before=$(menu_folder)
 tm_start -p -e "WINEDEBUG=-all" wine cmd /c "chcp 437 >nul & zmenu-loop.cmd & chcp"
 tm_wait_for "Menu 10" 60

@@ -7,6 +7,7 @@
 # into the demo folder. Run by the Windows build's ctest with ZMENU_ZIP set to
 # the zip, OBJDUMP to the target's objdump and WINEPREFIX to the step's own
 # prefix.
+# shellcheck source=../tmux/lib.sh
 source "$(dirname "$0")/../tmux/lib.sh"
 tm_init
 [ -n "${WINEPREFIX:-}" ] || tm_fail "WINEPREFIX is not set (run through tests/windows/run.sh)"

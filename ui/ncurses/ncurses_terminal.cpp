@@ -62,7 +62,7 @@ NcursesTerminal::NcursesTerminal(int input_fd, int output_fd) : input_fd_(input_
     termios before{};
     const bool had_modes = ::tcgetattr(output_fd, &before) == 0;
     screen_ = ::newterm(std::getenv("TERM"), out_, in_);
-    if (screen_ == nullptr) throw platform::Error("Terminal type cannot be used");
+    if (screen_ == nullptr) throw platform::Error(platform::ErrorCode::unusable_terminal);
     ::set_term(screen_);
     ncurses::signals::catch_again();
     ncurses::signals::keep_for_deadline(output_fd, had_modes ? &before : nullptr, leave_bytes());

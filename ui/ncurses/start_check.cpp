@@ -68,21 +68,25 @@ Size starting_size(int fd) {
 }
 
 [[noreturn]] void refuse(const std::string& term, const std::string& why) {
-  throw platform::Error("Terminal type '" + term + "' cannot be used: " + why, {}, hint);
+  throw platform::Error(platform::ErrorCode::unusable_terminal, "Terminal type '" + term + "' cannot be used: " + why,
+                        {}, hint);
 }
 
 }  // namespace
 
 void NcursesTerminal::check_usable(int input_fd, int output_fd) {
   if (::isatty(input_fd) == 0 || ::isatty(output_fd) == 0)
-    throw platform::Error("Standard input and output must be a terminal");
+    throw platform::Error(platform::ErrorCode::unusable_terminal, "Standard input and output must be a terminal", {},
+                          {});
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
-    throw platform::Error("The terminal type is not known: TERM is not set", {}, hint);
+    throw platform::Error(platform::ErrorCode::unusable_terminal, "The terminal type is not known: TERM is not set", {},
+                          hint);
   const Size size = starting_size(output_fd);
   const int most = largest_side();
   if (size.width > most || size.height > most) {
     throw platform::Error(
+        platform::ErrorCode::unusable_terminal,
         "The terminal is too large: " + std::to_string(size.width) + " x " + std::to_string(size.height) + " cells", {},
         "at most " + std::to_string(most) + " x " + std::to_string(most) +
             " cells are drawn; make the window smaller and start again");

@@ -44,7 +44,8 @@ ConsoleTerminal::ConsoleTerminal()
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleMode(input_, &input_mode_) || !::GetConsoleMode(output_, &output_mode_) ||
       !::GetConsoleScreenBufferInfo(output_, &info))
-    throw platform::Error("Standard input and output must be a console");
+    throw platform::Error(platform::ErrorCode::unusable_terminal, "Standard input and output must be a console", {},
+                          {});
   input_code_page_ = ::GetConsoleCP();
   output_code_page_ = ::GetConsoleOutputCP();
   ::GetConsoleCursorInfo(output_, &cursor_info_);
