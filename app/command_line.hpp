@@ -1,6 +1,6 @@
 #pragma once
 // zmenu's command line: --help, --version, the administrator's --disable and
-// the outer loop's --launch-script.
+// the outer loop's --launch-script, --session and --idle-timeout.
 
 #include <span>
 #include <string>
@@ -18,12 +18,16 @@ struct Arguments {
   Action action = Action::Run;
   mainscreen::Lockdown lockdown;                             // every --disable=LIST given, added up
   std::string launch_script = mainscreen::launch_file_name;  // where a launch writes its script
+  std::string session_id;                                    // the outer loop's session, for the log
+  int idle_minutes = 0;                                      // 0: no idle timeout
   std::string error;                                         // why the arguments were refused
 };
 
 // Reads the arguments after the program's name. --help and --version stand
 // alone; --disable=LIST may be given any number of times, --launch-script=FILE
-// names the launch script (the last one given counts).
+// names the launch script, --session=ID the session of the log's lines,
+// --idle-timeout=MINUTES the time without a key after which the main screen
+// ends zmenu (the last one given counts).
 Arguments parse_arguments(std::span<const std::string_view> arguments);
 
 // The text --help prints, and a refusal after its message.
