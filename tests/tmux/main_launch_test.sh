@@ -5,7 +5,6 @@
 # until F3 ends the loop with status 0.
 source "$(dirname "$0")/lib.sh"
 tm_init
-source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 
 target="$TM_DIR/dir with blank"
 mkdir -p "$target"
