@@ -139,6 +139,16 @@ class HangUp(LoopCase):
                     self.assertLess(took, 2 * SLOW, "the loop took %.2f s to end" % took)
                     self.assertEqual(os.listdir(self.runtime), [], "the private directory is left")
 
+    def test_a_program_that_ignores_the_hang_up_ends_with_the_session(self):
+        session = self.loop(["trap '' HUP TERM; sleep 33"])
+        self.launch(session)
+        self.running(session, "sleep 33")
+        session.kill(signal.SIGHUP)
+        self.assertEqual(session.wait(5 * SLOW).status, 129, session.describe())
+        wait_until(lambda: not session_processes(session.pid), 2 * SLOW,
+                   lambda: "the session's processes to end: %r"
+                   % [command_of(pid) for pid in session_processes(session.pid)])
+
     def test_a_hang_up_while_the_menu_shows_ends_zmenu_and_the_loop(self):
         session = self.loop(["true"])
         self.zmenu_pid(session)
@@ -161,6 +171,21 @@ class TheTerminal(LoopCase):
                 session.wait_for("Press Enter to go back to the menu.", 5 * SLOW)
                 session.send(ptyrun.ENTER)
                 self.wait_main(session)
+        self.exit_by_f3(session)
+
+    def test_the_terminal_is_restored_after_every_program(self):
+        # zmenu gives back the terminal as it found it: without the loop's
+        # restore, the second program would start raw and without echo.
+        settings = os.path.join(self.out, "settings")
+        session = self.loop(["stty raw -echo", "stty -a > %s" % settings])
+        self.launch(session)
+        self.wait_main(session)
+        self.launch(session, 2)
+        self.wait_main(session)
+        with open(settings) as result:
+            words = result.read().split()
+        self.assertIn("icanon", words)
+        self.assertIn("echo", words)
         self.exit_by_f3(session)
 
     def test_a_program_reads_and_sets_the_terminal_and_survives_ctrl_z(self):

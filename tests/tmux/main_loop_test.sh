@@ -261,6 +261,11 @@ check "lock-down: status 0" [ "$status" -eq 0 ]
 check "lock-down: zmenu is given the lists" [ "$(cut -d'|' -f5 "$log" | sort -u)" = "--disable=shell,editors,format" ]
 check "lock-down: the menu directory given" [ "$(field 3)" = "$work/menus" ]
 check "lock-down: programs run with SHELL=/bin/false" [ "$(cat "$work/menus/shell.txt" 2>/dev/null)" = /bin/false ]
+# A menu directory that does not exist ends the loop, saying so.
+LOOP_ARGS="$work/nowhere-menus" run_loop no-menus "exit"
+check "no menu directory: status 1" [ "$status" -eq 1 ]
+check "no menu directory: says it does not exist" grep -qF "the menu directory $work/nowhere-menus does not exist" "$err"
+check "no menu directory: no zmenu" [ "$(runs)" -eq 0 ]
 # "ssh host command" under a forced command: no terminal, and the command
 # sshd was asked for is never run.
 SSH_ORIGINAL_COMMAND="touch '$work/original-ran'" run_loop ssh-command "exit"
