@@ -254,8 +254,10 @@ std::optional<int> Session::carry_out() {
     if (jobs_.hang_up() != 0) return hung_up();
     return std::nullopt;
   };
-  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    log("launch-failed", {{"reason", "not-plain-file"}});
     return refuse("mrun.bat is not a plain file of yours; nothing was run");
+  }
   if (info.st_size == 0) return finish("exit", 0);  // the empty script is no launch either
   std::string text;
   const int fd = ::open(script.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -269,7 +271,10 @@ std::optional<int> Session::carry_out() {
   // Gone before its program runs: it is never run twice.
   ::unlink(script.c_str());
   const std::optional<Launch> launch = text.size() <= longest_script ? read_launch_script(text) : std::nullopt;
-  if (!launch) return refuse("mrun.bat is not a launch script of four lines; nothing was run");
+  if (!launch) {
+    log("launch-failed", {{"reason", "bad-script"}});
+    return refuse("mrun.bat is not a launch script of four lines; nothing was run");
+  }
   std::string directory = launch->directory;
   std::string program = launch->program;
   if (!charset_.empty() && !(plain_ascii(directory) && plain_ascii(program))) {

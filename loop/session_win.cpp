@@ -231,7 +231,9 @@ std::wstring Session::zmenu_command_line() const {
 void Session::carry_out(const std::string& text) {
   const std::optional<Launch> launch = text.size() <= longest_script ? read_launch_script(text) : std::nullopt;
   if (!launch) {
-    refuse("bad-script", "", "", "mrun.bat is not a launch script of four lines; nothing was run");
+    log("launch-failed", {{"reason", "bad-script"}});
+    say("mrun.bat is not a launch script of four lines; nothing was run");
+    pause();
     return;
   }
   // Leading blanks are no part of the path, as cd reads it; blanks only
