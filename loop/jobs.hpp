@@ -41,6 +41,7 @@ class Jobs {
 
   bool on_terminal_ = false;
   bool job_control_ = false;  // the loop's group holds the terminal: children get it in turn
+  bool own_groups_ = true;    // each child in a process group of its own
   struct Saved;
   Saved* saved_;  // the terminal's settings and the signal mask, as the loop found them
 };

@@ -41,8 +41,8 @@ sigset_t handled_set() {
 
 // In the child, between fork and exec: every disposition and the mask as a
 // program expects them; only async-signal-safe calls.
-[[noreturn]] void become(char* const* argv, char* const* environment, bool take_terminal) {
-  ::setpgid(0, 0);
+[[noreturn]] void become(char* const* argv, char* const* environment, bool own_group, bool take_terminal) {
+  if (own_group) ::setpgid(0, 0);
   if (take_terminal) ::tcsetpgrp(STDIN_FILENO, ::getpid());
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
@@ -111,6 +111,9 @@ Jobs::Jobs() : saved_(new Saved) {
   if (::isatty(STDIN_FILENO) == 1) {
     saved_->has_terminal = ::tcgetattr(STDIN_FILENO, &saved_->terminal) == 0;
     job_control_ = ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+    // In the background of a shell's job control the children stay in the
+    // loop's group, which that shell stops and continues as one.
+    own_groups_ = job_control_;
   }
 }
 
@@ -129,18 +132,23 @@ int Jobs::run(const std::vector<std::string>& argv, const std::vector<std::strin
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) return 255;
-  if (child == 0) become(args.data(), env.data(), job_control_);
+  if (child == 0) become(args.data(), env.data(), own_groups_, job_control_);
   // Both sides set the group and the terminal: whichever comes first, the
   // program never runs outside its group nor without the terminal.
-  ::setpgid(child, child);
+  if (own_groups_) ::setpgid(child, child);
   give_terminal_to(child);
   int status = 255;
   for (;;) {
     int wait_status = 0;
     const pid_t ended = ::waitpid(child, &wait_status, WNOHANG | WUNTRACED);
     if (ended == child && WIFSTOPPED(wait_status)) {
-      give_terminal_to(child);
-      ::kill(-child, SIGCONT);
+      if (own_groups_) {
+        give_terminal_to(child);
+        ::kill(-child, SIGCONT);
+      } else {
+        // A job of the shell above: stopped whole, the shell continues it whole.
+        ::raise(SIGSTOP);
+      }
       continue;
     }
     if (ended == child || (ended < 0 && errno == ECHILD)) {
@@ -160,15 +168,16 @@ int Jobs::run(const std::vector<std::string>& argv, const std::vector<std::strin
 }
 
 void Jobs::end_group(int child) {
-  ::kill(-child, SIGHUP);
-  ::kill(-child, SIGCONT);
+  const int target = own_groups_ ? -child : child;
+  ::kill(target, SIGHUP);
+  ::kill(target, SIGCONT);
   // Half a second to end as a hang-up asks; what is left then is killed.
   for (int waited = 0; waited < 50; ++waited) {
     int wait_status = 0;
     if (::waitpid(child, &wait_status, WNOHANG) != 0) break;
     pause_briefly();
   }
-  ::kill(-child, SIGKILL);
+  ::kill(target, SIGKILL);
   int wait_status = 0;
   while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
   }
