@@ -1,5 +1,8 @@
 #include "app/command_line.hpp"
 
+#include <cctype>
+#include <charconv>
+
 namespace app {
 
 // Where the manual is: Windows has no man pages, its release a README.
@@ -10,7 +13,8 @@ namespace app {
 #endif
 
 const char* const usage_text =
-    "usage: zmenu [--disable=LIST]... [--launch-script=FILE] [--still-clock] | --help | --version\n"
+    "usage: zmenu [--disable=LIST]... [--launch-script=FILE] [--session=ID]\n"
+    "             [--idle-timeout=MINUTES] [--still-clock] | --help | --version\n"
     "\n"
     "A full-screen menu shell. zmenu reads menu.cfg (the title box and ten menus\n"
     "of ten entries) and menuio.dat (the password that guards the editors) from\n"
@@ -25,6 +29,9 @@ const char* const usage_text =
     "                  the current directory (the outer loop's private one).\n"
     "  --still-clock   draw the time only with the screens that keys and clicks\n"
     "                  bring, never by itself: for screen readers and slow lines.\n"
+    "  --session=ID    the outer loop's session: every log line says session=ID.\n"
+    "  --idle-timeout=MINUTES  after that long without a key at the main screen,\n"
+    "                  end as Exit does, with status 3 (the outer loop's idle end).\n"
     "\n"
     "Keys: Up, Down, Home, End move; Enter opens a menu or runs an entry; Esc goes\n"
     "back; Tab moves between controls; Space presses a button; F10 or Alt+letter\n"
@@ -37,6 +44,24 @@ namespace {
 constexpr std::string_view disable_option = "--disable";
 constexpr std::string_view launch_script_option = "--launch-script=";
 constexpr std::string_view still_clock_option = "--still-clock";
+constexpr std::string_view session_option = "--session=";
+constexpr std::string_view idle_option = "--idle-timeout=";
+constexpr int longest_idle_minutes = 525600;  // a year
+
+// A session id as the loop makes them: letters and digits, so that a search
+// for session=ID finds just its lines.
+bool session_id(std::string_view text) {
+  if (text.empty() || text.size() > 64) return false;
+  for (const char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool whole_minutes(std::string_view text, int& minutes) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, minutes);
+  return error == std::errc{} && stop == end && minutes >= 1 && minutes <= longest_idle_minutes;
+}
 
 Arguments refuse(std::string error) {
   Arguments refused;
@@ -70,6 +95,16 @@ Arguments parse_arguments(std::span<const std::string_view> arguments) {
     }
     if (argument == still_clock_option) {
       parsed.still_clock = true;
+      continue;
+    }
+    if (argument.starts_with(session_option)) {
+      parsed.session_id = std::string(argument.substr(session_option.size()));
+      if (!session_id(parsed.session_id)) return refuse("--session: an id of letters and digits: --session=ID");
+      continue;
+    }
+    if (argument.starts_with(idle_option)) {
+      if (!whole_minutes(argument.substr(idle_option.size()), parsed.idle_minutes))
+        return refuse("--idle-timeout: whole minutes from 1 to " + std::to_string(longest_idle_minutes));
       continue;
     }
     return refuse("unexpected argument '" + std::string(argument) + "'");

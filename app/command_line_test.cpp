@@ -75,6 +75,19 @@ TEST(CommandLine, TheStillClockIsAskedForByItsOption) {
   EXPECT_EQ(parse({"--still-clock=yes"}).action, Action::Refuse);
 }
 
+TEST(CommandLine, TheLoopsSessionAndIdleTimeout) {
+  const app::Arguments parsed = parse({"--session=6b3c1f2a9d21", "--idle-timeout=15"});
+  EXPECT_EQ(parsed.action, Action::Run);
+  EXPECT_EQ(parsed.session_id, "6b3c1f2a9d21");
+  EXPECT_EQ(parsed.idle_minutes, 15);
+  EXPECT_EQ(parse({}).idle_minutes, 0);
+  // An id that would forge fields of the log's line is refused.
+  for (const std::string_view bad :
+       {"--session=", "--session=a b", "--session=x\"y", "--session=a=b", "--idle-timeout=0",
+        "--idle-timeout=", "--idle-timeout=9x", "--idle-timeout=525601"})
+    EXPECT_EQ(parse({bad}).action, Action::Refuse) << bad;
+}
+
 TEST(CommandLine, HelpAndVersionAlone) {
   EXPECT_EQ(parse({"--help"}).action, Action::Help);
   EXPECT_EQ(parse({"-h"}).action, Action::Help);

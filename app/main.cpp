@@ -3,6 +3,7 @@
 // the terminal has been given back.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "app/command_line.hpp"
 #include "app/forms.hpp"
+#include "app/idle_terminal.hpp"
 #include "app/system_terminal.hpp"
 #include "config/menu_config.hpp"
 #include "mainscreen/form1.hpp"
@@ -72,13 +74,22 @@ std::optional<int> command_line(const app::Arguments& arguments) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int run(ui::SystemTerminal& terminal, const app::Arguments& arguments, platform::EventLog& log) {
+int run(ui::SystemTerminal& system_terminal, const app::Arguments& arguments, platform::EventLog& log) {
   platform::SystemClock clock;
+  // The main screen times out when asked; every other form waits for its user.
+  const ui::Application* running = nullptr;
+  const auto at_menu = [&running] {
+    const ui::Form* form = running != nullptr ? running->active() : nullptr;
+    return form != nullptr && form->name() == ui::form_names::Form1;
+  };
+  app::IdleTerminal idle(system_terminal, clock, std::int64_t{arguments.idle_minutes} * 60'000, at_menu);
+  ui::Terminal& terminal = arguments.idle_minutes > 0 ? static_cast<ui::Terminal&>(idle) : system_terminal;
   platform::SystemFileSystem files;
   platform::SystemCommandInterpreter interpreter;
   platform::Services services{files, clock, interpreter, log};
   password::StoredPassword stored;
   ui::Application application(terminal, clock);
+  running = &application;
   app::add_all_forms(application, services, stored, arguments.lockdown, arguments.launch_script);
   application.set_timers_on_input_only(arguments.still_clock);
   return application.run(ui::form_names::Form1);
@@ -92,7 +103,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> given(words.begin(), words.end());
   const app::Arguments arguments = app::parse_arguments(given);
   if (const std::optional<int> status = command_line(arguments)) return *status;
-  platform::SystemLog log;
+  platform::SystemLog log("zmenu", platform::session_fields(arguments.session_id));
 
   std::unique_ptr<ui::SystemTerminal> terminal;
   try {

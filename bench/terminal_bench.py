@@ -760,7 +760,10 @@ def back_to_menu(zmenu, loop, env, scratch, count):
     the next main screen, `count` times. Returns (times, error)."""
     directory = loop_fixture(zmenu, scratch)
     env = dict(env, PATH=os.path.dirname(zmenu.binary) + os.pathsep + env["PATH"])
-    proc = Proc(["/bin/sh", loop], directory, env)
+    # A script of the shell (an older loop, for comparison) runs by sh.
+    with open(loop, "rb") as program:
+        script = program.read(2) == b"#!"
+    proc = Proc((["/bin/sh"] if script else []) + [loop], directory, env)
     times = []
     try:
         if proc.read_for(10.0, zmenu.first_frame) is None:
@@ -976,7 +979,7 @@ def main():
     parser.add_argument("binary", nargs="?", default="build/zmenu", help="the zmenu binary (default build/zmenu)")
     parser.add_argument("-n", "--runs", type=int, default=20, help="start-up runs per program (default 20)")
     parser.add_argument("--backs", type=int, default=20, help="launches of `true` through zmenu-loop (default 20)")
-    parser.add_argument("--loop", default=os.path.join(source, "scripts", "zmenu-loop"), help="the zmenu-loop script")
+    parser.add_argument("--loop", default=None, help="the outer loop (default: the zmenu-loop beside zmenu)")
     parser.add_argument("--idle", type=float, default=10.0, help="idle window in seconds (default 10)")
     parser.add_argument(
         "--clock-changes", type=int, default=20, help="changes of the clock timed against the second (default 20)"
@@ -1050,6 +1053,8 @@ def main():
 
         figures = {p.label: {} for p in progs}
         if zmenu in progs and args.backs > 0:
+            if args.loop is None:
+                args.loop = os.path.join(os.path.dirname(zmenu.binary), "zmenu-loop")
             if os.path.isfile(args.loop):
                 backs, error = back_to_menu(zmenu, args.loop, env, scratch, args.backs)
                 if backs:

@@ -39,7 +39,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/zmenu-demo.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/menu" "$scratch/bin" "$scratch/lib/zmenu/bin"
 cp -R "$root/examples/demo/." "$scratch/menu/"
-cp "$root/scripts/zmenu-loop" "$scratch/bin/zmenu-loop"
+cp "$build/zmenu-loop" "$scratch/bin/zmenu-loop"
 ln -s "$build/zmenu" "$scratch/bin/zmenu"
 cp "$root/scripts/format" "$scratch/lib/zmenu/bin/format"
 ln -s format "$scratch/lib/zmenu/bin/Format"
@@ -47,6 +47,6 @@ echo "zmenu demo in $scratch/menu (removed afterwards); the password is: demo"
 sleep 1
 
 status=0
-(cd "$scratch/menu" && sh "$scratch/bin/zmenu-loop") || status=$?
+(cd "$scratch/menu" && "$scratch/bin/zmenu-loop") || status=$?
 echo "demo ended (status $status)"
 exit "$status"

@@ -58,7 +58,7 @@ void SystemCommandInterpreter::run_command(const std::string& line) {
   run(quoted(comspec()) + L" /s /c \"" + win32::widen(line, win32::text_code_page) + L"\"");
 }
 
-// cmd.exe takes lines of up to 8191 characters; zmenu-loop.cmd wraps a
+// cmd.exe takes lines of up to 8191 characters; zmenu-loop wraps a
 // script's line in its own words (cmd /d /s /c "...", 16 characters) first.
 std::size_t SystemCommandInterpreter::longest_launch_line() const { return 8191 - 16; }
 

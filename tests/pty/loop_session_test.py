@@ -6,6 +6,7 @@ another user could replace it."""
 
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -19,15 +20,17 @@ import syslog_capture
 from support import SLOW, command_line, ids_of_nobody, sample_items, wait_until
 
 SOURCE = os.environ.get("ZMENU_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", "..")
-LOOP = os.path.join(SOURCE, "scripts", "zmenu-loop")
+LOOP = os.environ.get("ZMENU_LOOP") or os.path.join(SOURCE, "build", "zmenu-loop")
 
 
 def menu_items(entries, directory):
-    """menu.cfg items whose menu 1 runs the programs given, one an entry, in directory."""
+    """menu.cfg items whose menu 1 runs the programs given, one an entry, in
+    directory (or in the directory of a (directory, program) pair)."""
     items = sample_items()
     for number, program in enumerate(entries):
+        where, program = program if isinstance(program, tuple) else (directory, program)
         items[6 + number] = "entry %d" % (number + 1)
-        items[16 + number] = directory
+        items[16 + number] = where
         items[26 + number] = program
     return items
 
@@ -74,7 +77,7 @@ class LoopCase(support.Case):
         self.scratch.standard(menu_items(programs, self.out))
         environment = {"XDG_RUNTIME_DIR": self.runtime, "SHELL": "/bin/sh", "COMSPEC": None}
         environment.update(env or {})
-        session = ptyrun.Session(wrap(["/bin/sh", os.path.join(self.bin, "zmenu-loop")] + list(args)),
+        session = ptyrun.Session(wrap([os.path.join(self.bin, "zmenu-loop")] + list(args)),
                                  cwd=self.scratch.path, env=environment, stderr="pty")
         self.addCleanup(session.__exit__, None, None, None)
         self.wait_main(session)
@@ -101,6 +104,13 @@ class LoopCase(support.Case):
 
         wait_until(zmenu_runs, 10 * SLOW, "zmenu to run")
         return found[0]
+
+    def private_directory(self, session):
+        """The folder zmenu is told to write its launch script in."""
+        for word in command_line(self.zmenu_pid(session)):
+            if word.startswith(b"--launch-script="):
+                return os.path.dirname(word.split(b"=", 1)[1].decode())
+        self.fail("zmenu was given no launch script")
 
 
 class HangUp(LoopCase):
@@ -129,6 +139,16 @@ class HangUp(LoopCase):
                     self.assertLess(took, 2 * SLOW, "the loop took %.2f s to end" % took)
                     self.assertEqual(os.listdir(self.runtime), [], "the private directory is left")
 
+    def test_a_program_that_ignores_the_hang_up_ends_with_the_session(self):
+        session = self.loop(["trap '' HUP TERM; sleep 33"])
+        self.launch(session)
+        self.running(session, "sleep 33")
+        session.kill(signal.SIGHUP)
+        self.assertEqual(session.wait(5 * SLOW).status, 129, session.describe())
+        wait_until(lambda: not session_processes(session.pid), 2 * SLOW,
+                   lambda: "the session's processes to end: %r"
+                   % [command_of(pid) for pid in session_processes(session.pid)])
+
     def test_a_hang_up_while_the_menu_shows_ends_zmenu_and_the_loop(self):
         session = self.loop(["true"])
         self.zmenu_pid(session)
@@ -151,6 +171,21 @@ class TheTerminal(LoopCase):
                 session.wait_for("Press Enter to go back to the menu.", 5 * SLOW)
                 session.send(ptyrun.ENTER)
                 self.wait_main(session)
+        self.exit_by_f3(session)
+
+    def test_the_terminal_is_restored_after_every_program(self):
+        # zmenu gives back the terminal as it found it: without the loop's
+        # restore, the second program would start raw and without echo.
+        settings = os.path.join(self.out, "settings")
+        session = self.loop(["stty raw -echo", "stty -a > %s" % settings])
+        self.launch(session)
+        self.wait_main(session)
+        self.launch(session, 2)
+        self.wait_main(session)
+        with open(settings) as result:
+            words = result.read().split()
+        self.assertIn("icanon", words)
+        self.assertIn("echo", words)
         self.exit_by_f3(session)
 
     def test_a_program_reads_and_sets_the_terminal_and_survives_ctrl_z(self):
@@ -177,14 +212,26 @@ class TheTerminal(LoopCase):
         self.exit_by_f3(session)
 
 
+def parsed(record):
+    """A log line as key=value words (shlex, as a log reader would): its
+    event and its fields."""
+    words = shlex.split(record.message)
+    fields = dict(word.split("=", 1) for word in words[1:])
+    return words[0], fields
+
+
 class Logging(LoopCase):
 
-    def test_the_end_of_each_program_is_logged(self):
+    def capture(self):
         reason = syslog_capture.unavailable()
         if reason:
             self.skipTest(reason)
         log = syslog_capture.Syslog()
         self.addCleanup(log.close)
+        return log
+
+    def test_the_end_of_each_program_is_logged(self):
+        log = self.capture()
         # 0x82 is code page 850's e acute, UTF-8 c3 a9 once converted (zmenu
         # launches no program that holds a control character).
         programs = ["sleep 1.2; exit 3", "true 'caf\x82'", "sleep 30"]
@@ -200,13 +247,57 @@ class Logging(LoopCase):
         self.running(session, "sleep 30")
         session.kill(signal.SIGHUP)
         self.assertEqual(session.wait(10 * SLOW).status, 129)
-        records = log.records("zmenu-loop")
+        records = [r for r in log.records("zmenu-loop") if r.message.startswith("end ")]
         self.assertEqual([(r.facility, r.severity) for r in records], [(1, 6)] * 3, records)
-        pattern = (r"end user=root tty=pts/\d+ from=192\.0\.2\.7 status=%s seconds=%s program=%s$")
+        pattern = (r"end session=[0-9a-z]+ user=root tty=pts/\d+ from=192\.0\.2\.7 status=%s seconds=%s program=%s$")
         self.assertRegex(records[0].message, pattern % (3, "[12]", re.escape('"sleep 1.2; exit 3"')))
-        self.assertRegex(records[1].message, pattern % (0, "[01]", re.escape('"true \'caf\\xc3\\xa9\'"')))
+        self.assertRegex(records[1].message, pattern % (0, "[01]", re.escape('"true \'caf\\\\xC3\\\\xA9\'"')))
         self.assertRegex(records[2].message, pattern % (129, "[01]", re.escape('"sleep 30"')))
         self.assertEqual({r.pid for r in records}, {session.pid})
+        self.assertEqual(parsed(log.records("zmenu-loop")[-1])[1]["reason"], "hangup")
+
+    def test_a_whole_session_is_one_id_of_key_value_lines(self):
+        """From login to logout: a command asked of sshd and refused, a
+        launch, a program that fails, a launch into a missing directory,
+        and the idle timeout."""
+        log = self.capture()
+        missing = os.path.join(self.out, "no such dir")
+        programs = ["true caf\x82", "exit 4", (missing, "touch never")]
+        session = self.loop(programs, args=["--disable=shell", "--idle-timeout=1"], wrap=log.wrap,
+                            env={"SSH_CONNECTION": "192.0.2.7 50022 192.0.2.1 22",
+                                 "SSH_ORIGINAL_COMMAND": "scp -t '/srv/x y'"})
+        self.launch(session)
+        self.wait_main(session)
+        self.launch(session, 2)
+        session.wait_for("program ended with status 4", 10 * SLOW)
+        session.send(ptyrun.ENTER)
+        self.wait_main(session)
+        self.launch(session, 3)
+        session.wait_for("nothing was run", 10 * SLOW)
+        session.send(ptyrun.ENTER)
+        self.wait_main(session)
+        # No key for a minute: the session ends as by Exit.
+        self.assertEqual(session.wait(90 * SLOW).status, 0, session.describe())
+        records = log.records()
+        lines = [(r.ident,) + parsed(r) for r in records]
+        print("\n".join("%s: %s" % (r.ident, r.message) for r in records))
+        self.assertTrue(all("session" in fields for _, _, fields in lines), records)
+        self.assertEqual(len({fields["session"] for _, _, fields in lines}), 1, records)
+        loop_lines = [(event, fields) for ident, event, fields in lines if ident == "zmenu-loop"]
+        events = [event for event, _ in loop_lines]
+        self.assertEqual(events, ["session-start", "refused", "end", "end", "launch-failed", "session-end"], records)
+        start = loop_lines[0][1]
+        self.assertEqual((start["user"], start["from"], start["port"], start["dir"], start["disabled"]),
+                         ("root", "192.0.2.7", "50022", self.scratch.path, "shell"))
+        self.assertEqual(loop_lines[1][1]["command"], "scp -t '/srv/x y'")
+        self.assertEqual([fields["status"] for event, fields in loop_lines if event == "end"], ["0", "4"])
+        self.assertEqual(loop_lines[2][1]["program"], "true caf\\xC3\\xA9")
+        failed = loop_lines[4][1]
+        self.assertEqual((failed["reason"], failed["dir"], failed["program"]),
+                         ("directory-missing", missing, "touch never"))
+        self.assertEqual(loop_lines[5][1]["reason"], "idle")
+        # zmenu's own lines of the session: the three launches.
+        self.assertEqual([event for ident, event, _ in lines if ident == "zmenu"], ["launch-script"] * 3, records)
 
 
 # What another user does while root's menu shows: every directory named
@@ -264,7 +355,7 @@ class PrivateDirectory(LoopCase):
                 if os.path.exists(marker):
                     os.remove(marker)
                 session = self.loop(["true"], env=env)
-                private = os.readlink("/proc/%d/cwd" % self.zmenu_pid(session))
+                private = self.private_directory(session)
                 took = subprocess.run(list(nobody) + ["/bin/sh", "-c", TAKE_OVER, "sh", place, marker, parent],
                                       capture_output=True, text=True, timeout=30)
                 # F4: the shell of the menu, then back.

@@ -85,7 +85,8 @@ class Server:
         os.chmod(self.path("out"), 0o1777)
         shutil.copyfile(support.ZMENU, self.path("bin", "zmenu"))
         os.chmod(self.path("bin", "zmenu"), 0o755)
-        shutil.copyfile(os.path.join(SOURCE, "scripts", "zmenu-loop"), self.path("bin", "zmenu-loop"))
+        shutil.copyfile(os.environ.get("ZMENU_LOOP") or os.path.join(SOURCE, "build", "zmenu-loop"),
+                        self.path("bin", "zmenu-loop"))
         os.chmod(self.path("bin", "zmenu-loop"), 0o755)
         # The wrapper of the manual: the login shell line cannot carry options.
         self.write("bin/zmenu-locked", '#!/bin/sh\nexec %s --disable=all "$@" %s\n'
@@ -235,7 +236,9 @@ class ForcedCommand(unittest.TestCase):
 
     def test_the_menu_runs_locked_down_and_a_dropped_connection_ends_it_all(self):
         session = self.login()
-        self.assertEqual(self.zmenu_arguments(), [[b"--disable=all", b""]])
+        started = self.zmenu_arguments()
+        self.assertEqual(len(started), 1, started)
+        self.assertIn(b"--disable=all", started[0])
         session.keys(ptyrun.F4)  # the shell is turned off: nothing happens
         session.keys(ptyrun.ENTER)
         session.wait_for("Who", 5 * SLOW)
@@ -337,8 +340,9 @@ class LockedLoginShell(unittest.TestCase):
         self.addCleanup(session.__exit__, None, None, None)
         session.wait_for(MAIN_SHOWN, 20 * SLOW)
         uid = pwd.getpwnam(SERVER.locked).pw_uid
-        self.assertIn([b"--disable=all", b""], [command_line(pid)[1:] for pid in processes_of(uid)
-                                                if command_line(pid)[:1] == [SERVER.path("bin", "zmenu").encode()]])
+        self.assertIn(b"--disable=all", [word for pid in processes_of(uid)
+                                         if command_line(pid)[:1] == [SERVER.path("bin", "zmenu").encode()]
+                                         for word in command_line(pid)[1:]])
         session.send(ptyrun.F3)
         self.assertEqual(session.wait(10 * SLOW).status, 0, session.describe())
         # sshd's internal sftp server starts no shell: the manual says so, and so does check --user.

@@ -6,7 +6,6 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
-source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 
 target="$TM_DIR/dir with blank"
 mkdir -p "$target"
@@ -55,7 +54,7 @@ cmp "$TM_DIR/expected.bat" "$TM_DIR/mrun.bat" ||
 
 # The outer loop, with the zmenu just built found on PATH. It writes no
 # launch script in the menu directory, and leaves alone one found there.
-tm_start -e "PATH=$(dirname "$ZMENU"):$PATH" sh "$source_dir/scripts/zmenu-loop"
+tm_start -e "PATH=$(dirname "$ZMENU"):$PATH" "$ZMENU_LOOP"
 tm_wait_for "M A I N  M E N U"
 cmp -s "$TM_DIR/expected.bat" "$TM_DIR/mrun.bat" || tm_fail "the loop changed the mrun.bat of the menu directory"
 rm "$TM_DIR/mrun.bat"

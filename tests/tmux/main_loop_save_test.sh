@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# zmenu under zmenu-loop saves through the links of its private directory:
-# the title box editor's save and a password change replace the menu
-# directory's files (new files, renamed into place there), the links stay
-# links, and nothing of a save is left in the private directory.
+# zmenu under zmenu-loop saves the menu directory's files: the title box
+# editor's save and a password change replace them (new files, renamed into
+# place there), and nothing of a save is left in the private directory.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 tm_init
@@ -10,12 +9,12 @@ tm_fixtures
 mkdir -p "$TM_DIR/run"
 chmod 700 "$TM_DIR/run"
 mkdir -p "$TM_DIR/bin"
-cp "$(dirname "$0")/../../scripts/zmenu-loop" "$TM_DIR/bin/zmenu-loop"
+cp "$ZMENU_LOOP" "$TM_DIR/bin/zmenu-loop"
 ln -s "$ZMENU" "$TM_DIR/bin/zmenu"
 cfg_inode=$(stat -c %i "$TM_DIR/menu.cfg")
 dat_inode=$(stat -c %i "$TM_DIR/menuio.dat")
 
-tm_start -e "XDG_RUNTIME_DIR=$TM_DIR/run" sh "$TM_DIR/bin/zmenu-loop"
+tm_start -e "XDG_RUNTIME_DIR=$TM_DIR/run" "$TM_DIR/bin/zmenu-loop"
 tm_wait_for "M A I N  M E N U"
 private=$(find "$TM_DIR/run" -mindepth 1 -maxdepth 1)
 [ -d "$private" ] || tm_fail "no private directory under XDG_RUNTIME_DIR: $private"
@@ -27,11 +26,11 @@ tm_wait_for "Enter Password"
 tm_type secret
 tm_keys Enter
 tm_wait_for "Titlebox Editor"
-tm_type "Saved through a link"
+tm_type "Saved under the loop"
 tm_keys Enter Enter Enter Enter Enter
-tm_wait_for "Saved through a link"
+tm_wait_for "Saved under the loop"
 tm_wait_for "M A I N  M E N U"
-[ "$(head -n 1 "$TM_DIR/menu.cfg")" = $'"Saved through a link"\r' ] ||
+[ "$(head -n 1 "$TM_DIR/menu.cfg")" = $'"Saved under the loop"\r' ] ||
   tm_fail "menu.cfg of the menu directory begins: $(head -n 1 "$TM_DIR/menu.cfg" | od -c | head -n 2)"
 [ "$(stat -c %i "$TM_DIR/menu.cfg")" != "$cfg_inode" ] || tm_fail "menu.cfg was written in place, not replaced"
 
@@ -48,8 +47,7 @@ tm_keys Enter
 tm_until 10 grep -q '\$' "$TM_DIR/menuio.dat" || tm_fail "menuio.dat was not written: $(cat "$TM_DIR/menuio.dat")"
 [ "$(stat -c %i "$TM_DIR/menuio.dat")" != "$dat_inode" ] || tm_fail "menuio.dat was written in place, not replaced"
 
-{ [ -L "$private/menu.cfg" ] && [ -L "$private/menuio.dat" ]; } || tm_fail "a save replaced a link: $(ls -l "$private")"
-[ "$(find "$private" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')" = "interpreter menu.cfg menuio.dat " ] ||
+[ -z "$(ls -A "$private")" ] ||
   tm_fail "the private directory holds: $(ls -A "$private")"
 leftovers=$(find "$TM_DIR" -maxdepth 1 -name '*.tmp*')
 [ -z "$leftovers" ] || tm_fail "temporaries left: $leftovers"

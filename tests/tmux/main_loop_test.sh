@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # zmenu-loop against a stand-in zmenu that follows a plan, one step a run:
-# "launch<TAB>path<TAB>program" writes mrun.bat and ends 0, "raw<TAB>BYTES"
+# "launch<TAB>path<TAB>program" writes the launch script and ends 0, "raw<TAB>BYTES"
 # writes those bytes (printf %b), "open<TAB>MODE" a launch script of that
 # mode, "link<TAB>FILE" a link to FILE as mrun.bat, "fifo" a named pipe as
 # mrun.bat, "swap<TAB>DIR" puts a link to DIR in the place of the directory
 # it runs in and ends as by SIGINT, "signal<TAB>NAME" sends
-# itself that signal, "exit" ends 0, "fail<TAB>N" ends with status N.
+# itself that signal, "exit" ends 0, "fail<TAB>N" ends with status N,
+# "idle" ends as zmenu's idle timeout does (status 3).
 set -u
 source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$source_dir/tests/tmux/lib.sh"
@@ -27,15 +28,23 @@ check() {  # check WHAT COMMAND...
 }
 
 mkdir -p "$work/bin"
-cp "$source_dir/scripts/zmenu-loop" "$work/bin/zmenu-loop"
+cp "$ZMENU_LOOP" "$work/bin/zmenu-loop"
 cat > "$work/bin/zmenu" <<'FAKE'
 #!/bin/sh
-# Answers --version; else logs where it runs, that directory's mode, its two
-# links, where the interpreter it is given starts and which COMSPEC that one
-# sees, and its arguments.
+# Answers --version; else logs the folder of the launch script it is given,
+# that folder's mode, where it runs, where its interpreter starts and which
+# COMSPEC that one sees, its other arguments, and its session.
 [ "${1:-}" = --version ] && { echo "zmenu 9.9"; exit 0; }
-printf '%s|%s|%s|%s|%s|%s\n' "$(pwd)" "$(stat -c %a .)" "$(readlink menu.cfg)" "$(readlink menuio.dat)" \
-  "$("${COMSPEC:-/bin/sh}" -c 'pwd; echo "${COMSPEC-unset}"' | paste -sd ' ')" "$*" >> "$FAKE_LOG"
+script=mrun.bat session= others=
+for argument in "$@"; do
+  case $argument in
+    --launch-script=*) script=${argument#*=} ;;
+    --session=*) session=${argument#*=} ;;
+    *) others=${others:+$others }$argument ;;
+  esac
+done
+printf '%s|%s|%s|%s|%s|%s\n' "$(dirname "$script")" "$(stat -c %a "$(dirname "$script")")" "$(pwd)" \
+  "$("${COMSPEC:-/bin/sh}" -c 'pwd; echo "${COMSPEC-unset}"' | paste -sd ' ')" "$others" "$session" >> "$FAKE_LOG"
 step=$(head -n 1 "$FAKE_PLAN")
 sed -i 1d "$FAKE_PLAN"
 tab=$(printf '\t')
@@ -46,13 +55,14 @@ case $kind in
     path=${rest%%"$tab"*}
     program=${rest#*"$tab"}
     drive=$(printf '%.2s' "$path")
-    printf '@ECHO OFF\r\n%s\r\ncd %s\r\n%s\r\n' "$drive" "$path" "$program" > mrun.bat
+    printf '@ECHO OFF\r\n%s\r\ncd %s\r\n%s\r\n' "$drive" "$path" "$program" > "$script"
     exit 0 ;;
-  raw) printf '%b' "$rest" > mrun.bat; exit 0 ;;
-  open) printf '@ECHO OFF\r\n.\r\ncd .\r\ntouch ran-anyway\r\n' > mrun.bat; chmod "$rest" mrun.bat; exit 0 ;;
-  link) ln -sf "$rest" mrun.bat; exit 0 ;;
-  fifo) rm -f mrun.bat; mkfifo mrun.bat; exit 0 ;;
-  swap) here=$(pwd); cd / && rm -rf "$here" && ln -s "$rest" "$here"; kill -s INT $$; exit 0 ;;
+  raw) printf '%b' "$rest" > "$script"; exit 0 ;;
+  open) printf '@ECHO OFF\r\n.\r\ncd .\r\ntouch ran-anyway\r\n' > "$script"; chmod "$rest" "$script"; exit 0 ;;
+  link) ln -sf "$rest" "$script"; exit 0 ;;
+  fifo) rm -f "$script"; mkfifo "$script"; exit 0 ;;
+  swap) here=$(dirname "$script"); rm -rf "$here" && ln -s "$rest" "$here"; kill -s INT $$; exit 0 ;;
+  idle) exit 3 ;;
   signal) kill -s "$rest" $$; exit 0 ;;
   fail) exit "$rest" ;;
   exit) exit 0 ;;
@@ -79,7 +89,7 @@ run_loop() {
   err="$work/$name/err"
   # shellcheck disable=SC2086 # LOOP_ARGS is words, split on purpose
   (cd "$home" && env -u COMSPEC LC_ALL="$LOOP_LOCALE" XDG_RUNTIME_DIR="$runtime" TMPDIR="$work/$name/tmp" \
-    FAKE_PLAN="$work/$name/plan" FAKE_LOG="$log" timeout 30 sh "$work/bin/zmenu-loop" $LOOP_ARGS < /dev/null 2> "$err")
+    FAKE_PLAN="$work/$name/plan" FAKE_LOG="$log" timeout 30 "$work/bin/zmenu-loop" $LOOP_ARGS < /dev/null 2> "$err")
   status=$?
 }
 runs() { wc -l < "$log" | tr -d ' '; }
@@ -97,18 +107,19 @@ check "launch: no shell character of the path was run" [ -z "$(find "$work" -nam
 check "launch: zmenu ran twice" [ "$(runs)" -eq 2 ]
 check "launch: no mrun.bat in the menu directory" [ ! -e "$home/mrun.bat" ]
 
-# zmenu runs in one private directory of the session under XDG_RUNTIME_DIR,
-# mode 0700, whose data files are links to the menu directory's; its
+# zmenu runs in the menu directory and writes its launch script into one
+# private directory of the session under XDG_RUNTIME_DIR, mode 0700; its
 # interpreter starts in the menu directory and sees the COMSPEC the loop had
-# (none here). The directory is gone when the loop ends.
+# (none here). The directory is gone when the loop ends. Every start of
+# zmenu has the session's one id.
 private=$(field 1)
 check "private: under XDG_RUNTIME_DIR" [ "${private%/*}" = "$runtime" ]
 check "private: the same directory for every run" [ "$(cut -d'|' -f1 "$log" | sort -u)" = "$private" ]
 check "private: mode 0700" [ "$(field 2)" = 700 ]
-check "private: menu.cfg is the menu directory's" [ "$(field 3)" = "$home/menu.cfg" ]
-check "private: menuio.dat is the menu directory's" [ "$(field 4)" = "$home/menuio.dat" ]
-check "private: the interpreter starts in the menu directory" [ "$(field 5)" = "$home unset" ]
+check "private: zmenu runs in the menu directory" [ "$(field 3)" = "$home" ]
+check "private: the interpreter starts in the menu directory" [ "$(field 4)" = "$home unset" ]
 check "private: removed at the end" [ ! -e "$private" ]
+check "session: one id of letters and digits" [ "$(cut -d'|' -f6 "$log" | sort -u | grep -cE '^[0-9a-zA-Z]+$')" -eq 1 ]
 
 # An XDG_RUNTIME_DIR that others may write (and not sticky) is not used;
 # TMPDIR is. A COMSPEC that was set is the one the interpreter's children see.
@@ -117,11 +128,11 @@ chmod 0777 "$work/shared/run"
 printf 'exit\n' > "$work/shared/plan"
 : > "$work/shared/log"
 (cd "$work/shared/home" && COMSPEC=/bin/sh XDG_RUNTIME_DIR="$work/shared/run" TMPDIR="$work/shared/tmp" \
-  FAKE_PLAN="$work/shared/plan" FAKE_LOG="$work/shared/log" sh "$work/bin/zmenu-loop" < /dev/null)
+  FAKE_PLAN="$work/shared/plan" FAKE_LOG="$work/shared/log" "$work/bin/zmenu-loop" < /dev/null)
 check "shared runtime: status 0" [ $? -eq 0 ]
 log=$work/shared/log
 check "shared runtime: private directory in TMPDIR" [ "$(dirname "$(field 1)")" = "$work/shared/tmp" ]
-check "shared runtime: COMSPEC kept for the interpreter's children" [ "$(field 5)" = "$work/shared/home /bin/sh" ]
+check "shared runtime: COMSPEC kept for the interpreter's children" [ "$(field 4)" = "$work/shared/home /bin/sh" ]
 check "shared runtime: nothing left in TMPDIR" [ -z "$(ls -A "$work/shared/tmp")" ]
 
 # A TMPDIR under a parent that others may write is not used either: /tmp is.
@@ -130,7 +141,7 @@ chmod 0777 "$work/open"
 printf 'exit\n' > "$work/open-plan"
 : > "$work/open-log"
 (cd "$work/open-home" && env -u XDG_RUNTIME_DIR TMPDIR="$work/open/t" FAKE_PLAN="$work/open-plan" \
-  FAKE_LOG="$work/open-log" sh "$work/bin/zmenu-loop" < /dev/null)
+  FAKE_LOG="$work/open-log" "$work/bin/zmenu-loop" < /dev/null)
 check "open parent: status 0" [ $? -eq 0 ]
 check "open parent: private directory in /tmp" [ "$(dirname "$(cut -d'|' -f1 "$work/open-log")")" = /tmp ]
 
@@ -196,17 +207,6 @@ LOOP_LOCALE=C.UTF-8
 check "cp850: the C locale takes the bytes" [ "$(cat "$work/bj"$'\x94'"rn/bytes.txt" 2>/dev/null)" = "caf"$'\x82' ]
 check "cp850: the C locale shows high bytes as \\x" grep -qF "$work/n\\x94\" does not exist" "$err"
 
-# Where iconv cannot convert (here: it always fails), a text in plain ASCII
-# still runs, and one with other bytes is reported and not run.
-mkdir -p "$work/noiconv"
-printf '#!/bin/sh\nexit 1\n' > "$work/noiconv/iconv"
-chmod +x "$work/noiconv/iconv"
-PATH="$work/noiconv:$PATH" run_loop noiconv "launch${T}.${T}touch ascii" \
-  "raw${T}@ECHO OFF\\r\\n/\\r\\ncd $work/bj\\0224rn\\r\\ntouch \\0202\\r\\n" "exit"
-check "no iconv: an ASCII entry runs" [ -e "$home/ascii" ]
-check "no iconv: other bytes are reported" grep -qF "bj\x94rn\" or program \"touch \x82\" has characters that UTF-8 cannot hold" "$err"
-check "no iconv: and not run" [ -z "$(find "$work" -name $'\x82' -o -name 'é')" ]
-
 # Any status but 0 stops the loop with that status, also after launches;
 # zmenu ended by SIGINT or SIGQUIT is started again.
 run_loop broken "launch${T}.${T}touch one" "signal${T}INT" "signal${T}QUIT" "fail${T}255" "exit"
@@ -243,11 +243,11 @@ check "empty: no message" [ ! -s "$err" ]
 
 # Without a zmenu beside the script, the one on PATH runs.
 mkdir -p "$work/path/home" "$work/path/loop"
-cp "$source_dir/scripts/zmenu-loop" "$work/path/loop/zmenu-loop"
+cp "$ZMENU_LOOP" "$work/path/loop/zmenu-loop"
 printf 'exit\n' > "$work/path/plan"
 : > "$work/path/log"
 (cd "$work/path/home" && PATH="$work/bin:$PATH" FAKE_PLAN="$work/path/plan" FAKE_LOG="$work/path/log" \
-  sh "$work/path/loop/zmenu-loop" < /dev/null)
+  "$work/path/loop/zmenu-loop" < /dev/null)
 check "PATH: status 0" [ $? -eq 0 ]
 check "PATH: zmenu ran" [ "$(wc -l < "$work/path/log")" -eq 1 ]
 
@@ -258,14 +258,19 @@ mkdir -p "$work/menus"
 LESSOPEN='|lesspipe %s' LESSCLOSE='lesspipe %s %s' LOOP_ARGS="--disable=shell,editors --disable=format $work/menus" \
   run_loop lockdown "launch${T}.${T}env > env.txt" "exit"
 check "lock-down: status 0" [ "$status" -eq 0 ]
-check "lock-down: zmenu is given the lists" [ "$(cut -d'|' -f6 "$log" | sort -u)" = "--disable=shell,editors,format" ]
-check "lock-down: the menu directory given" [ "$(field 3)" = "$work/menus/menu.cfg" ]
+check "lock-down: zmenu is given the lists" [ "$(cut -d'|' -f5 "$log" | sort -u)" = "--disable=shell,editors,format" ]
+check "lock-down: the menu directory given" [ "$(field 3)" = "$work/menus" ]
 for setting in SHELL=/bin/false LESSSECURE=1 LESSKEYIN=/dev/null PAGER=less MANPAGER=less GIT_PAGER=less \
   SYSTEMD_PAGERSECURE=1 SYSTEMD_PAGER=less GIT_CONFIG_GLOBAL=/dev/null; do
   check "lock-down: programs run with $setting" grep -qx "$setting" "$work/menus/env.txt"
 done
 check "lock-down: programs run without LESSOPEN and LESSCLOSE" \
   sh -c '[ -s "$1" ] && ! grep -q "^LESS\(OPEN\|CLOSE\)=" "$1"' - "$work/menus/env.txt"
+# A menu directory that does not exist ends the loop, saying so.
+LOOP_ARGS="$work/nowhere-menus" run_loop no-menus "exit"
+check "no menu directory: status 1" [ "$status" -eq 1 ]
+check "no menu directory: says it does not exist" grep -qF "the menu directory $work/nowhere-menus does not exist" "$err"
+check "no menu directory: no zmenu" [ "$(runs)" -eq 0 ]
 # "ssh host command" under a forced command: no terminal, and the command
 # sshd was asked for is never run.
 SSH_ORIGINAL_COMMAND="touch '$work/original-ran'" run_loop ssh-command "exit"
@@ -278,11 +283,19 @@ check "ssh command: no zmenu" [ "$(runs)" -eq 0 ]
 SHELL=/bin/sh LOOP_ARGS=--disable=editors run_loop editors-only "launch${T}.${T}echo \"\$SHELL\" > shell.txt" "exit"
 check "lock-down: without shell, SHELL is the user's" [ "$(cat "$home/shell.txt" 2>/dev/null)" = /bin/sh ]
 run_loop plain "exit"
-check "lock-down: no option, no argument for zmenu" [ -z "$(field 6)" ]
+check "lock-down: no option, no argument for zmenu" [ -z "$(field 5)" ]
+
+# The idle timeout goes on to zmenu, whose idle end is the session's end.
+LOOP_ARGS="--idle-timeout=15 --still-clock" run_loop idle "idle" "exit"
+check "idle: status 0" [ "$status" -eq 0 ]
+check "idle: zmenu is given the minutes" [ "$(field 5)" = "--idle-timeout=15 --still-clock" ]
+check "idle: zmenu not started again" [ "$(runs)" -eq 1 ]
+check "idle: no message" [ ! -s "$err" ]
 
 # Usage errors end with status 2 before zmenu starts; --help and --version
 # with status 0 (the version is zmenu's).
-for args in --disable=bogus --disable=shell,,all --disable= --disable --frob "a b" "--help x" "--disable=all --version"; do
+for args in --disable=bogus --disable=shell,,all --disable= --disable --frob "a b" "--help x" "--disable=all --version" \
+  --idle-timeout --idle-timeout=0 --idle-timeout=1x --idle-timeout=99999999999; do
   LOOP_ARGS=$args run_loop usage "exit"
   check "usage: '$args' is status 2" [ "$status" -eq 2 ]
   check "usage: '$args' starts no zmenu" [ "$(runs)" -eq 0 ]
@@ -290,20 +303,20 @@ for args in --disable=bogus --disable=shell,,all --disable= --disable --frob "a 
 done
 LOOP_ARGS=--disable=shell,bogus run_loop usage "exit"
 check "usage: names the unknown item" grep -q "unknown item 'bogus'" "$err"
-help=$(sh "$work/bin/zmenu-loop" --help)
+help=$("$work/bin/zmenu-loop" --help)
 check "help: status 0" [ $? -eq 0 ]
 check "help: the usage on standard output" grep -q -- "--disable=LIST" <<<"$help"
-check "version: zmenu's" [ "$(sh "$work/bin/zmenu-loop" --version)" = "zmenu-loop 9.9" ]
+check "version: zmenu's" [ "$("$work/bin/zmenu-loop" --version)" = "zmenu-loop 9.9" ]
 
 # As a login shell: "-c COMMAND" runs as sh runs it, unless the shell is
 # turned off; then one line and status 1.
-out=$(cd "$work" && sh "$work/bin/zmenu-loop" -c 'echo "ran $0 $1"; exit 7' name arg 2>&1)
+out=$(cd "$work" && "$work/bin/zmenu-loop" -c 'echo "ran $0 $1"; exit 7' name arg 2>&1)
 check "-c: runs the command as sh -c" [ "$?/$out" = "7/ran name arg" ]
-out=$(cd "$work" && sh "$work/bin/zmenu-loop" --disable=all -c "touch '$work/c-ran'" 2>&1)
+out=$(cd "$work" && "$work/bin/zmenu-loop" --disable=all -c "touch '$work/c-ran'" 2>&1)
 check "-c: refused with the shell off" [ $? -eq 1 ]
 check "-c: one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
 check "-c: not run" [ ! -e "$work/c-ran" ]
-out=$(cd "$work" && sh "$work/bin/zmenu-loop" --disable=shell -c 2>&1)
+out=$(cd "$work" && "$work/bin/zmenu-loop" --disable=shell -c 2>&1)
 check "-c: without its command is a usage error" [ $? -eq 2 ]
 
 # On a terminal: after a failed program the loop waits, and Ctrl-C and
@@ -316,7 +329,7 @@ printf '%s\n' "launch${T}.${T}exit 4" "launch${T}.${T}exit 5" "launch${T}.${T}ex
   > "$TM_DIR/plan"
 : > "$TM_DIR/log"
 # shellcheck disable=SC2016 # the inner shell expands it
-tm_start -p -e "FAKE_PLAN=$TM_DIR/plan" -e "FAKE_LOG=$TM_DIR/log" sh -c 'cd home && exec sh "$0"' "$work/bin/zmenu-loop"
+tm_start -p -e "FAKE_PLAN=$TM_DIR/plan" -e "FAKE_LOG=$TM_DIR/log" sh -c 'cd home && exec "$0"' "$work/bin/zmenu-loop"
 pause_for() {  # pause_for STATUS KEY NEXT: the pause after that status, left by KEY
   local tries
   tm_wait_for "status $1"

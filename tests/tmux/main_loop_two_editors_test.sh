@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Two sessions of zmenu-loop on one writable menu directory edit the title
-# box at once, each through its private directory's link: the save that
-# comes second waits for the save lock beside the menu directory's file and
-# keeps the line the first one changed, so the lock and the re-read are those
-# of that file, not of the links. A reader's lock on menu.cfg itself holds no
+# box at once: the save that comes second waits for the save lock beside the
+# menu directory's file and keeps the line the first one changed. A reader's lock on menu.cfg itself holds no
 # save up; while a writer holds the save lock, the save says so and Esc gives
 # it up with nothing written.
 # shellcheck source=lib.sh
@@ -11,12 +9,12 @@ source "$(dirname "$0")/lib.sh"
 tm_init
 tm_fixtures
 mkdir -p "$TM_DIR/bin"
-cp "$(dirname "$0")/../../scripts/zmenu-loop" "$TM_DIR/bin/zmenu-loop"
+cp "$ZMENU_LOOP" "$TM_DIR/bin/zmenu-loop"
 ln -s "$ZMENU" "$TM_DIR/bin/zmenu"
 
 # The first session is the library's pane "zt"; the second is "other".
-tm_start sh "$TM_DIR/bin/zmenu-loop"
-printf 'cd %q && exec env TERM=tmux-256color LC_ALL=C.UTF-8 sh %q\n' "$TM_DIR" "$TM_DIR/bin/zmenu-loop" >"$TM_DIR/other.sh"
+tm_start "$TM_DIR/bin/zmenu-loop"
+printf 'cd %q && exec env TERM=tmux-256color LC_ALL=C.UTF-8 %q\n' "$TM_DIR" "$TM_DIR/bin/zmenu-loop" >"$TM_DIR/other.sh"
 tmux_ new-session -d -s other -x 80 -y 25 "bash $TM_DIR/other.sh" || tm_fail "tmux could not start the second session"
 other_shows() { tmux_ capture-pane -p -t other | grep -qF -- "$1"; }
 other_wait_for() { tm_until 10 other_shows "$1" || tm_fail "the second session never showed '$1': $(tmux_ capture-pane -p -t other)"; }

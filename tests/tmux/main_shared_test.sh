@@ -36,7 +36,7 @@ menu=$shared/menu
 out=$shared/out
 mkdir -p "$shared/bin" "$menu" "$out"
 cp "$ZMENU" "$shared/bin/zmenu"
-cp "$(dirname "$0")/../../scripts/zmenu-loop" "$shared/bin/zmenu-loop"
+cp "$ZMENU_LOOP" "$shared/bin/zmenu-loop"
 chmod 755 "$shared/bin" "$shared/bin/zmenu" "$shared/bin/zmenu-loop" "$menu"
 chmod 1777 "$out"
 

@@ -48,7 +48,7 @@ tm_assert_contains "$message" "Format failed" "the answer for a missing device"
 
 # open_format_screen: a fresh session of the loop, with the format screen shown.
 open_format_screen() {
-  tm_start -p -e "MTOOLSRC=$MTOOLSRC" sh "$root/bin/zmenu-loop"
+  tm_start -p -e "MTOOLSRC=$MTOOLSRC" "$root/bin/zmenu-loop"
   tm_wait_for "M A I N  M E N U"
   tm_keys M-d
   tm_wait_for "Format Disk"

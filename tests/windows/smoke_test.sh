@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zmenu.exe under wine in tmux: the main screen as the Linux build draws it,
 # a menu, a launch writing mrun.bat byte for byte and ending with status 0,
-# F3 ending with status 0; then zmenu-loop.cmd: an entry run in its
+# F3 ending with status 0; then zmenu-loop.exe: an entry run in its
 # directory, entries whose directory cannot be entered running nothing, an
 # empty path running in the menu folder, nothing written to the menu folder
 # and no script but its own run, its private folder gone and the console's
@@ -15,7 +15,7 @@ source_dir=${ZMENU_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 [ -n "${WINEPREFIX:-}" ] || tm_fail "WINEPREFIX is not set (run through tests/windows/run.sh)"
 command -v wine >/dev/null || tm_fail "wine is missing"
 bin=$(dirname "$ZMENU")
-cp "$ZMENU" "$bin/zmenu_yescrypt.dll" "$source_dir/scripts/zmenu-loop.cmd" "$TM_DIR/"
+cp "$ZMENU" "$bin/zmenu_yescrypt.dll" "$ZMENU_LOOP" "$TM_DIR/"
 
 # The menu directory as Windows sees it, through wine's Z: drive.
 target="$TM_DIR/entry dir"
@@ -92,7 +92,7 @@ folders_before=$(temp_folders)
 # What the menu folder holds, the pane's own files left out.
 menu_folder() { find "$TM_DIR" -mindepth 1 -maxdepth 1 ! -name '.*' -printf '%f\n' | sort | grep -vx -e status -e stty -e stty.before -e stderr; }
 before=$(menu_folder)
-tm_start -p -e "WINEDEBUG=-all" wine cmd /c "chcp 437 >nul & zmenu-loop.cmd & chcp"
+tm_start -p -e "WINEDEBUG=-all" wine cmd /c "chcp 437 >nul & zmenu-loop.exe & chcp"
 tm_wait_for "Menu 10" 60
 [ "$(temp_folders)" != "$folders_before" ] || tm_fail "the loop made no private folder under %TEMP%"
 # Entry 1.1 runs in its directory, its line as cmd reads a command line.
@@ -153,7 +153,7 @@ rm "$TM_DIR/mrun.bat" "$TM_DIR/empty.txt"
 
 # A fatal error (no menu.cfg) stops the loop with zmenu's status 255.
 mv "$TM_DIR/menu.cfg" "$TM_DIR/menu.cfg.away"
-tm_start -p -e "WINEDEBUG=-all" wine cmd /c zmenu-loop.cmd
+tm_start -p -e "WINEDEBUG=-all" wine cmd /c zmenu-loop.exe
 tm_wait_for "not starting it again" 60
 tm_shows "menu.cfg: File not found" || tm_fail "zmenu's report is not on the screen"
 tm_keys Enter

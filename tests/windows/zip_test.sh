@@ -23,7 +23,7 @@ LICENSE.txt
 README.txt
 SHA256SUMS.txt
 zmenu-cfg.exe
-zmenu-loop.cmd
+zmenu-loop.exe
 zmenu.exe
 zmenu_yescrypt-COPYING.LIB.txt
 zmenu_yescrypt-SOURCES.txt
@@ -34,12 +34,12 @@ listing=$(cd "$top" && find . -mindepth 1 \( -type d -printf '%P/\n' -o -printf 
 
 version=${release#zmenu-}
 version=${version%-windows}
-for binary in zmenu.exe zmenu-cfg.exe zmenu_yescrypt.dll; do
+for binary in zmenu.exe zmenu-cfg.exe zmenu-loop.exe zmenu_yescrypt.dll; do
   "$OBJDUMP" -h "$top/$binary" | grep -q '\.debug' && tm_fail "$binary is not stripped"
   strings -el "$top/$binary" | grep -qx "FileVersion" || tm_fail "$binary has no version information"
   strings -n 3 -el "$top/$binary" | grep -qx "$version" || tm_fail "$binary does not carry the version $version"
 done
-for text in README.txt LICENSE.txt SHA256SUMS.txt zmenu_yescrypt-SOURCES.txt zmenu_yescrypt-COPYING.LIB.txt zmenu-loop.cmd; do
+for text in README.txt LICENSE.txt SHA256SUMS.txt zmenu_yescrypt-SOURCES.txt zmenu_yescrypt-COPYING.LIB.txt; do
   [ "$(tr -cd '\n' <"$top/$text" | wc -c)" = "$(tr -cd '\r' <"$top/$text" | wc -c)" ] || tm_fail "$text has line ends without CR"
 done
 # The SHA-256 list names every other file of the zip, each with its sum.
@@ -52,10 +52,12 @@ grep -q "libxcrypt [0-9]" "$top/zmenu_yescrypt-SOURCES.txt" || tm_fail "the sour
 # Windows has no man pages: --help names the README.
 help=$(WINEDEBUG=-all wine "$top/zmenu.exe" --help 2>&1)
 [[ "$help" == *"README.txt"* && "$help" != *"man zmenu"* ]] || tm_fail "zmenu.exe --help: $help"
+help=$(WINEDEBUG=-all wine "$top/zmenu-loop.exe" --help 2>&1)
+[[ "$help" == *"README.txt"* && "$help" == *"--disable=LIST"* ]] || tm_fail "zmenu-loop.exe --help: $help"
 
 # The demo, as the README says: cd demo, ..\zmenu-loop.
 before=$(ls -l "$top/demo")
-tm_start -p -e "WINEDEBUG=-all" wine cmd /c "cd /d unpacked\\$release\\demo & ..\\zmenu-loop.cmd"
+tm_start -p -e "WINEDEBUG=-all" wine cmd /c "cd /d unpacked\\$release\\demo & ..\\zmenu-loop"
 tm_wait_for "Welcome to zmenu" 60
 tm_wait_for "System" 20
 tm_keys Enter
