@@ -387,15 +387,6 @@ class AccountCheck {
   std::vector<AccountFinding> findings_;
 };
 
-std::string severity_name(Severity severity) {
-  switch (severity) {
-    case Severity::error: return "error";
-    case Severity::warning: return "warning";
-    case Severity::note: return "note";
-  }
-  return {};
-}
-
 }  // namespace
 
 std::vector<MenuProgram> menu_programs(const CheckReport& report) {

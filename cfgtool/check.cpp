@@ -78,14 +78,6 @@ constexpr Severity severity_at(Kind kind) { return kinds[static_cast<std::size_t
 // Findings of one kind beyond this many are summed up in one line.
 constexpr int shown_per_kind = 3;
 
-std::string severity_name(Severity severity) {
-  switch (severity) {
-    case Severity::error: return "error";
-    case Severity::warning: return "warning";
-    case Severity::note: return "note";
-  }
-  return {};
-}
 constexpr std::size_t shown_text_length = 40;
 
 constexpr char cr = '\r';
@@ -471,6 +463,15 @@ std::string format(const CheckReport& report, const std::string& file) {
            "\n";
   }
   return out;
+}
+
+std::string severity_name(Severity severity) {
+  switch (severity) {
+    case Severity::error: return "error";
+    case Severity::warning: return "warning";
+    case Severity::note: return "note";
+  }
+  return {};
 }
 
 }  // namespace cfgtool

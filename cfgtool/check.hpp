@@ -58,6 +58,9 @@ struct Finding {
   std::string file = {};  // the file it is about, when not the one checked
 };
 
+// A severity as a report names it: "error", "warning", "note".
+std::string severity_name(Finding::Severity severity);
+
 struct CheckReport {
   std::vector<Finding> findings;   // in the order of the file
   std::vector<std::string> items;  // the first 315 items zmenu's reading finds, in order

@@ -51,9 +51,8 @@ std::vector<std::string> split(std::string_view list, char separator) {
   return parts;
 }
 
-ProgramLookup posix_lookup(std::string_view line, const std::optional<std::string>& directory, const SearchPath& search,
-                           const IsProgram& is_program) {
-  // The first word that is not an assignment; one the shell would expand is not looked for.
+// The first word of a shell's command line that is not an assignment.
+std::string first_word(std::string_view line) {
   std::size_t at = 0;
   std::string word;
   for (;;) {
@@ -66,10 +65,18 @@ ProgramLookup posix_lookup(std::string_view line, const std::optional<std::strin
         equals != std::string::npos && equals > 0 &&
         word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == equals &&
         (word[0] < '0' || word[0] > '9');
-    if (!assignment) break;
+    if (!assignment) return word;
     at = end;
   }
-  if (word.find_first_of("$`\"'\\*?[](){}<>|;&~#") != std::string::npos) return {Outcome::not_checked, word};
+}
+
+ProgramLookup posix_lookup(std::string_view line, const std::optional<std::string>& directory, const SearchPath& search,
+                           const IsProgram& is_program) {
+  // A word the shell would expand is not looked for.
+  if (first_word(line).empty()) return {};
+  const std::optional<std::string> found = program_word(line);
+  if (!found) return {Outcome::not_checked, first_word(line)};
+  const std::string& word = *found;
   if (std::find(shell_words.begin(), shell_words.end(), word) != shell_words.end()) return {Outcome::not_checked, word};
   if (word.find('/') != std::string::npos) {
     if (!directory && !word.starts_with('/')) return {Outcome::not_checked, word};
@@ -180,6 +187,22 @@ ProgramLookup look_up_program(Interpreter rules, std::string_view line, const st
                               const SearchPath& search, const IsProgram& is_program) {
   return rules == Interpreter::cmd ? cmd_lookup(line, directory, search, is_program)
                                    : posix_lookup(line, directory, search, is_program);
+}
+
+std::optional<std::string> program_word(std::string_view line) {
+  std::string word = first_word(line);
+  if (word.empty() || word.find_first_of("$`\"'\\*?[](){}<>|;&~#") != std::string::npos) return std::nullopt;
+  return word;
+}
+
+std::vector<std::string> line_programs(std::string_view line) {
+  std::vector<std::string> programs;
+  for (std::size_t at = 0; at <= line.size();) {
+    const std::size_t end = std::min(line.find_first_of("|;&", at), line.size());
+    if (std::optional<std::string> word = program_word(line.substr(at, end - at))) programs.push_back(std::move(*word));
+    at = end + 1;
+  }
+  return programs;
 }
 
 }  // namespace cfgtool

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cfgtool {
 
@@ -35,6 +36,14 @@ struct ProgramLookup {
   Outcome outcome = Outcome::not_checked;
   std::string word;  // the program's name as the line gives it
 };
+
+// The program a shell's command line starts: its first word that is not an
+// assignment, or nothing when there is none or the shell would expand it.
+std::optional<std::string> program_word(std::string_view line);
+
+// The programs of each command of a shell's pipelines and lists
+// ("ls -l | less" starts ls and less), as program_word finds them.
+std::vector<std::string> line_programs(std::string_view line);
 
 // True when the file there is a program the users can start.
 using IsProgram = std::function<bool(const std::string& path)>;

@@ -282,36 +282,6 @@ class SettingCheck {
 
 }  // namespace
 
-std::optional<std::string> program_word(const std::string& line) {
-  std::size_t at = 0;
-  std::string word;
-  for (;;) {
-    at = line.find_first_not_of(" \t", at);
-    if (at == std::string::npos) return std::nullopt;
-    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-    word = line.substr(at, end - at);
-    const std::size_t equals = word.find('=');
-    const bool assignment =
-        equals != std::string::npos && equals > 0 &&
-        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == equals &&
-        (word[0] < '0' || word[0] > '9');
-    if (!assignment) break;
-    at = end;
-  }
-  if (word.find_first_of("$`\"'\\*?[](){}<>|;&~#") != std::string::npos) return std::nullopt;
-  return word;
-}
-
-std::vector<std::string> line_programs(const std::string& line) {
-  std::vector<std::string> programs;
-  for (std::size_t at = 0; at <= line.size();) {
-    const std::size_t end = std::min(line.find_first_of("|;&", at), line.size());
-    if (std::optional<std::string> word = program_word(line.substr(at, end - at))) programs.push_back(std::move(*word));
-    at = end + 1;
-  }
-  return programs;
-}
-
 void check_setting(platform::FileSystem& files, SettingProbe& probe, const std::string& menu_cfg, CheckReport& report,
                    const std::optional<std::string>& search_path) {
   SettingCheck(files, probe, menu_cfg, report, search_path).run();

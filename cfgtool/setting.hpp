@@ -39,14 +39,6 @@ class SettingProbe {
 // The running system's facts.
 std::unique_ptr<SettingProbe> system_probe();
 
-// The program a command line starts: its first word that is not an
-// assignment, or nothing when there is none or the shell would expand it.
-std::optional<std::string> program_word(const std::string& line);
-
-// The programs of each command of a command line's pipelines and lists
-// ("ls -l | less" starts ls and less), as program_word finds them.
-std::vector<std::string> line_programs(const std::string& line);
-
 // Adds to the report of a menu.cfg what its setting holds for the users of
 // the menu: menuio.dat beside it (there, a record zmenu can check, readable
 // by whoever reads menu.cfg, a password in the clear), who besides the owner
