@@ -264,6 +264,7 @@ for setting in SHELL=/bin/false LESSSECURE=1 LESSKEYIN=/dev/null PAGER=less MANP
   SYSTEMD_PAGERSECURE=1 SYSTEMD_PAGER=less GIT_CONFIG_GLOBAL=/dev/null; do
   check "lock-down: programs run with $setting" grep -qx "$setting" "$work/menus/env.txt"
 done
+# shellcheck disable=SC2016 # the inner sh expands it
 check "lock-down: programs run without LESSOPEN and LESSCLOSE" \
   sh -c '[ -s "$1" ] && ! grep -q "^LESS\(OPEN\|CLOSE\)=" "$1"' - "$work/menus/env.txt"
 # A menu directory that does not exist ends the loop, saying so.
@@ -310,6 +311,7 @@ check "version: zmenu's" [ "$("$work/bin/zmenu-loop" --version)" = "zmenu-loop 9
 
 # As a login shell: "-c COMMAND" runs as sh runs it, unless the shell is
 # turned off; then one line and status 1.
+# shellcheck disable=SC2016 # the loop's sh expands it
 out=$(cd "$work" && "$work/bin/zmenu-loop" -c 'echo "ran $0 $1"; exit 7' name arg 2>&1)
 check "-c: runs the command as sh -c" [ "$?/$out" = "7/ran name arg" ]
 out=$(cd "$work" && "$work/bin/zmenu-loop" --disable=all -c "touch '$work/c-ran'" 2>&1)

@@ -49,6 +49,7 @@ grep -q '^yescrypt:\$y\$' menuio.dat || tm_fail "menuio.dat: $(cat menuio.dat)"
 # The help's POSIX pipe typed into cmd sends the variable's name: refused.
 cp menuio.dat menuio.before
 # (From a batch file: wine would quote the quotes of a command line given here.)
+# shellcheck disable=SC2016 # the text as cmd would see it
 printf '@echo "$PASS" | zmenu-cfg.exe password\r\n' >typed.cmd
 out=$(WINEDEBUG=-all wine cmd /c typed.cmd 2>&1)
 [[ "$out" == *"the name of a variable, not its value"* && "$out" != *changed* ]] || tm_fail "echo \"\$PASS\" in cmd: $out"
@@ -81,10 +82,11 @@ expect 0 "" "--verify of the password typed at the console"
 # Windows' own words: the help shows cmd's and PowerShell's syntax and
 # names README.txt; --group is refused, naming what to use instead.
 cfg --help
+# shellcheck disable=SC2016 # the text as cmd would see it
 [[ "$out" == *"README.txt"* && "$out" == *'C:\Mail'* && "$out" != *'"$PASS"'* && "$out" != *"/home/"* &&
   "$out" != *"zmenu-cfg(1)"* ]] || tm_fail "--help: $out"
 cfg new --check --group Users
-[ "$status" = 2 ] && [[ "$out" == *"icacls"* && "$out" == *"README.txt"* ]] || tm_fail "--group: status $status, $out"
+{ [ "$status" = 2 ] && [[ "$out" == *"icacls"* && "$out" == *"README.txt"* ]]; } || tm_fail "--group: status $status, $out"
 
 # check looks for the entries' programs as cmd does: its own commands, the
 # entry's folder first, PATH split at ';', PATHEXT; a path must name a file.
@@ -101,7 +103,7 @@ for program in ping 'ping.exe -n 1 localhost' notepad 'start notepad' cls 'xcopy
 done
 cfg check
 [ "$status" = 0 ] || tm_fail "check of the programs: status $status, $out"
-[ "$(grep -c 'warning:' <<<"$out")" = 1 ] && [[ "$out" == *"'C:\windows\system32\nosuch.exe' of menu 1 entry 8"* ]] ||
+{ [ "$(grep -c 'warning:' <<<"$out")" = 1 ] && [[ "$out" == *"'C:\windows\system32\nosuch.exe' of menu 1 entry 8"* ]]; } ||
   tm_fail "check judges the programs not as cmd does: $out"
 # It names the PATH it used: the machine's, not the one of whoever runs it.
 [[ "$out" == *"looked for on PATH C:\windows\system32;"*"(the machine's"* ]] || tm_fail "check names no PATH: $out"
@@ -116,17 +118,17 @@ cp menu.cfg stored.cfg
 iconv -f CP850 -t UTF-8 stored.cfg | python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode().encode("utf-16"))' >powershell.cfg
 for saved in notepad.cfg powershell.cfg; do
   cfg check "$saved"
-  [ "$status" = 1 ] && [[ "$out" == *"convert it: zmenu-cfg recode $saved"* && "$out" != *iconv* ]] ||
+  { [ "$status" = 1 ] && [[ "$out" == *"convert it: zmenu-cfg recode $saved"* && "$out" != *iconv* ]]; } ||
     tm_fail "check of $saved: status $status, $out"
   cfg recode "$saved"
-  [ "$status" = 0 ] && [[ "$out" == *"$saved: read as UTF-"*"$saved: changed" ]] || tm_fail "recode $saved: $out"
+  { [ "$status" = 0 ] && [[ "$out" == *"$saved: read as UTF-"*"$saved: changed" ]]; } || tm_fail "recode $saved: $out"
   cmp -s "$saved" stored.cfg || tm_fail "recode $saved: $(od -c "$saved" | head)"
 done
 cfg recode menu.cfg && expect 0 "menu.cfg: unchanged" "recode of a stored menu.cfg"
 { printf '\xef\xbb\xbf'; iconv -f CP850 -t UTF-8 stored.cfg | sed '3s/.*/"5 €"\r/'; } >euro.cfg
 cp euro.cfg euro.before
 cfg recode euro.cfg
-[ "$status" = 1 ] && [[ "$out" == *"euro.cfg:3:4: '€' has no code page 850 form; nothing was written"* ]] ||
+{ [ "$status" = 1 ] && [[ "$out" == *"euro.cfg:3:4: '€' has no code page 850 form; nothing was written"* ]]; } ||
   tm_fail "recode of a euro sign: status $status, $out"
 cmp -s euro.cfg euro.before || tm_fail "a refused recode changed the file"
 
@@ -135,7 +137,7 @@ cfg export
 exported=$out
 printf '%s\n' "$out" | python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode().encode("utf-16"))' >ps.toml
 cfg import ps.toml
-[ "$status" = 0 ] && [[ "$out" == *"ps.toml: read as UTF-16 with a byte-order mark"*"menu.cfg: unchanged" ]] ||
+{ [ "$status" = 0 ] && [[ "$out" == *"ps.toml: read as UTF-16 with a byte-order mark"*"menu.cfg: unchanged" ]]; } ||
   tm_fail "import of a UTF-16 export: status $status, $out"
 # Texts beyond ASCII are escaped in the document ("B\u00FCro"), so that a
 # shell's conversion of the output cannot change them.

@@ -33,17 +33,17 @@ loop() { (cd "$TM_DIR" && WINEDEBUG=-all wine zmenu-loop.exe "$@" </dev/null 2>&
 # shell turned off refuses -c, and --help prints the usage.
 out=$(loop --disable=bogus)
 status=$?
-[ "$status" = 2 ] && [[ "$out" == *"unknown item 'bogus'"* ]] || tm_fail "--disable=bogus: status $status, $out"
+{ [ "$status" = 2 ] && [[ "$out" == *"unknown item 'bogus'"* ]]; } || tm_fail "--disable=bogus: status $status, $out"
 out=$(loop --disable=all -c "echo ran>c-ran.txt")
 status=$?
-[ "$status" = 1 ] && [[ "$out" == *"commands are turned off"* ]] || tm_fail "-c with the shell off: status $status, $out"
+{ [ "$status" = 1 ] && [[ "$out" == *"commands are turned off"* ]]; } || tm_fail "-c with the shell off: status $status, $out"
 [ -e "$TM_DIR/c-ran.txt" ] && tm_fail "-c ran its command with the shell off"
 out=$(loop --help)
 [[ "$out" == *"--idle-timeout=MINUTES"* ]] || tm_fail "--help: $out"
 out=$(loop --idle-timeout=0)
 [ $? = 2 ] || tm_fail "--idle-timeout=0 was taken: $out"
 
-temp=$(ls -d "$WINEPREFIX"/drive_c/users/*/Temp | head -n 1)
+temp=$(find "$WINEPREFIX"/drive_c/users -mindepth 2 -maxdepth 2 -name Temp -type d | head -n 1)
 ours() { ls -d "$temp"/zmenu-loop-* 2>/dev/null; }
 
 # --disable=all: F4 starts no shell; Ctrl-C ends the program and the loop
@@ -77,7 +77,7 @@ tm_wait_for "Menu 1 Menu"
 tm_keys Enter
 tm_wait_for "waiting" 30
 closed=$(ours)
-[ "$(printf '%s\n' "$closed" | wc -l)" = 1 ] && [ -n "$closed" ] || tm_fail "the second session's folders: $closed"
+{ [ "$(printf '%s\n' "$closed" | wc -l)" = 1 ] && [ -n "$closed" ]; } || tm_fail "the second session's folders: $closed"
 tmux_ kill-session -t zt
 sleep 2
 

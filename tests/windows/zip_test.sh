@@ -44,7 +44,7 @@ for text in README.txt LICENSE.txt SHA256SUMS.txt zmenu_yescrypt-SOURCES.txt zme
 done
 # The SHA-256 list names every other file of the zip, each with its sum.
 sums=$(cd "$top" && tr -d '\r' <SHA256SUMS.txt | sha256sum --strict -c 2>&1) || tm_fail "SHA256SUMS.txt: $sums"
-[ "$(sed 's/: OK$//' <<<"$sums" | LC_ALL=C sort -f)" = "$(grep -v -e '/$' -e '^SHA256SUMS.txt$' <<<"$listing")" ] ||
+[ "$(LC_ALL=C sort -f <<<"${sums//: OK/}")" = "$(grep -v -e '/$' -e '^SHA256SUMS.txt$' <<<"$listing")" ] ||
   tm_fail "SHA256SUMS.txt does not name each file once: $sums"
 grep -q "LESSER GENERAL PUBLIC LICENSE" "$top/zmenu_yescrypt-COPYING.LIB.txt" || tm_fail "no LGPL text"
 grep -q "libxcrypt [0-9]" "$top/zmenu_yescrypt-SOURCES.txt" || tm_fail "the sources note names no version"
