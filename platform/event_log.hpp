@@ -56,7 +56,8 @@ std::string new_session_id();
 std::vector<LogField> session_fields(std::string_view session_id = {});
 
 // syslog(3) with the program's ident ("zmenu", "zmenu-loop", "zmenu-cfg");
-// nothing on Windows yet.
+// on Windows the Event Log's source "zmenu", each line behind its program's
+// ident as syslog shows it. A log that cannot be opened keeps nothing.
 class SystemLog final : public EventLog {
  public:
   explicit SystemLog(std::string_view ident = "zmenu", std::vector<LogField> session = session_fields());
@@ -67,6 +68,21 @@ class SystemLog final : public EventLog {
 
  private:
   std::string ident_;  // syslog keeps the pointer it is given
+#ifdef _WIN32
+  void* source_ = nullptr;           // the event source's handle, null when it did not open
+  std::vector<unsigned char> user_;  // the process user's SID, the event's User
+#endif
 };
+
+#ifdef _WIN32
+// How the Windows Event Log files a line: its event id (1 for what the menu's
+// users do, 2 for password checks and changes, as README.txt says) and its one
+// insertion string, "ident: line" in UTF-16, cut to the Event Log's limit.
+struct WindowsEvent {
+  unsigned long id;
+  std::wstring text;
+};
+WindowsEvent windows_event(std::string_view ident, LogFacility facility, std::string_view line);
+#endif
 
 }  // namespace platform
