@@ -50,10 +50,14 @@ class EventLog {
 std::string new_session_id();
 
 // The session's fields of this process: session= when an id is given, the
-// user of its real uid (never $USER, which the user sets), the terminal of
-// standard input, the client address of SSH_CONNECTION when that is set;
-// each where it applies.
+// user of its real uid (never $USER, which the user sets; on Windows the
+// token's account), the terminal of standard input (not on Windows), the
+// client address of SSH_CONNECTION when that is set; each where it applies.
 std::vector<LogField> session_fields(std::string_view session_id = {});
+
+// The client address of SSH_CONNECTION ("client port server port"), which
+// the SSH servers of both systems set; empty when it is not set.
+std::string ssh_client_address();
 
 // syslog(3) with the program's ident ("zmenu", "zmenu-loop", "zmenu-cfg");
 // on Windows the Event Log's source "zmenu", each line behind its program's

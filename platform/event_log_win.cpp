@@ -57,6 +57,8 @@ std::vector<LogField> session_fields(std::string_view session_id) {
   DWORD size = max_user_name;
   if (::GetUserNameW(name, &size) && size > 1)
     fields.push_back({"user", win32::narrow(std::wstring_view(name, size - 1), CP_UTF8)});
+  // Windows' OpenSSH server sets SSH_CONNECTION as the POSIX ones do.
+  if (std::string from = ssh_client_address(); !from.empty()) fields.push_back({"from", std::move(from)});
   return fields;
 }
 

@@ -13,6 +13,8 @@ tm_init
 command -v wine >/dev/null || tm_fail "wine is missing"
 cp "$ZMENU_CFG" "$ZMENU_LOOP" "$(dirname "$ZMENU_CFG")/zmenu_yescrypt.dll" "$TM_DIR/"
 cd "$TM_DIR" || tm_fail "no scratch folder"
+# A login over SSH gives from=; these runs are local.
+unset SSH_CONNECTION
 
 # Runs a program with its input from standard input: everything it printed
 # in $out, and in $events one line per event, "TYPE CATEGORY ID SID TEXT",
@@ -37,8 +39,8 @@ expect_event() {
 
 run zmenu-cfg.exe new
 expect_event 0x0004 0x00000001 'zmenu-cfg: new user=?* file="*menu.cfg" result=changed'
-run zmenu-cfg.exe new
-expect_event 0x0004 0x00000001 'zmenu-cfg: new user=?* file="*menu.cfg" result=unchanged'
+SSH_CONNECTION="192.0.2.7 50022 192.0.2.1 22" run zmenu-cfg.exe new
+expect_event 0x0004 0x00000001 'zmenu-cfg: new user=?* from=192.0.2.7 file="*menu.cfg" result=unchanged'
 
 # The passwords' lines: information too, under an id of their own; the
 # password itself nowhere.
