@@ -50,13 +50,18 @@ class EventLog {
 std::string new_session_id();
 
 // The session's fields of this process: session= when an id is given, the
-// user of its real uid (never $USER, which the user sets), the terminal of
-// standard input, the client address of SSH_CONNECTION when that is set;
-// each where it applies.
+// user of its real uid (never $USER, which the user sets; on Windows the
+// token's account), the terminal of standard input (not on Windows), the
+// client address of SSH_CONNECTION when that is set; each where it applies.
 std::vector<LogField> session_fields(std::string_view session_id = {});
 
+// The client address of SSH_CONNECTION ("client port server port"), which
+// the SSH servers of both systems set; empty when it is not set.
+std::string ssh_client_address();
+
 // syslog(3) with the program's ident ("zmenu", "zmenu-loop", "zmenu-cfg");
-// nothing on Windows yet.
+// on Windows the Event Log's source "zmenu", each line behind its program's
+// ident as syslog shows it. A log that cannot be opened keeps nothing.
 class SystemLog final : public EventLog {
  public:
   explicit SystemLog(std::string_view ident = "zmenu", std::vector<LogField> session = session_fields());
@@ -67,6 +72,21 @@ class SystemLog final : public EventLog {
 
  private:
   std::string ident_;  // syslog keeps the pointer it is given
+#ifdef _WIN32
+  void* source_ = nullptr;           // the event source's handle, null when it did not open
+  std::vector<unsigned char> user_;  // the process user's SID, the event's User
+#endif
 };
+
+#ifdef _WIN32
+// How the Windows Event Log files a line: its event id (1 for what the menu's
+// users do, 2 for password checks and changes, as README.txt says) and its one
+// insertion string, "ident: line" in UTF-16, cut to the Event Log's limit.
+struct WindowsEvent {
+  unsigned long id;
+  std::wstring text;
+};
+WindowsEvent windows_event(std::string_view ident, LogFacility facility, std::string_view line);
+#endif
 
 }  // namespace platform

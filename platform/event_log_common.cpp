@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <utility>
 
 #include "platform/event_log.hpp"
@@ -46,6 +47,13 @@ std::string log_line(std::string_view event, const std::vector<LogField>& fields
     line += log_value(field.value);
   }
   return line;
+}
+
+std::string ssh_client_address() {
+  const char* connection = std::getenv("SSH_CONNECTION");
+  if (connection == nullptr) return {};
+  const std::string_view text = connection;
+  return std::string(text.substr(0, text.find(' ')));
 }
 
 void EventLog::log(LogFacility facility, std::string_view event, const std::vector<LogField>& fields) {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -37,10 +36,7 @@ std::vector<LogField> session_fields(std::string_view session_id) {
     const std::string_view name = terminal;
     fields.push_back({"tty", std::string(name.starts_with("/dev/") ? name.substr(5) : name)});
   }
-  if (const char* connection = std::getenv("SSH_CONNECTION"); connection != nullptr && *connection != '\0') {
-    const std::string_view text = connection;
-    fields.push_back({"from", std::string(text.substr(0, text.find(' ')))});
-  }
+  if (std::string from = ssh_client_address(); !from.empty()) fields.push_back({"from", std::move(from)});
   return fields;
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/error.hpp"
+#include "platform/event_log.hpp"
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
 #include "platform/win32.hpp"
@@ -128,6 +129,24 @@ TEST(WindowsInterpreter, RunsTheLineThroughComspecAsItStands) {
   ASSERT_EQ(::_putenv_s("COMSPEC", dir.file("no-such-program.exe").c_str()), 0);
   EXPECT_EQ(message_of([&] { interpreter.run_command("echo"); }), "Illegal function call");
   ::_putenv_s("COMSPEC", "");
+}
+
+// The Event Log gets the line behind its program's name, as syslog shows it,
+// every byte kept, and the passwords' lines under an id of their own.
+TEST(WindowsEventLog, FilesTheLineBehindItsProgramUnderItsFacilitysId) {
+  using platform::LogFacility;
+  const platform::WindowsEvent launch = platform::windows_event("zmenu-loop", LogFacility::User, "launch user=ann");
+  EXPECT_EQ(launch.id, 1u);
+  EXPECT_EQ(launch.text, L"zmenu-loop: launch user=ann");
+  const platform::WindowsEvent check =
+      platform::windows_event("zmenu-cfg", LogFacility::AuthPriv, "password-check result=failed");
+  EXPECT_EQ(check.id, 2u);
+  EXPECT_EQ(check.text, L"zmenu-cfg: password-check result=failed");
+  EXPECT_EQ(platform::windows_event("zmenu", LogFacility::User, "caf\xE9").text, L"zmenu: caf\u00e9");
+  // ReportEventW refuses a longer string: the line is cut, not lost.
+  const std::wstring cut = platform::windows_event("zmenu", LogFacility::User, std::string(40000, 'x')).text;
+  EXPECT_EQ(cut.size(), 31839u);
+  EXPECT_EQ(cut.substr(0, 8), L"zmenu: x");
 }
 
 }  // namespace
