@@ -1,7 +1,8 @@
 #include "app/command_line.hpp"
 
-#include <cctype>
 #include <charconv>
+
+#include "platform/event_log.hpp"
 
 namespace app {
 
@@ -48,15 +49,6 @@ constexpr std::string_view session_option = "--session=";
 constexpr std::string_view idle_option = "--idle-timeout=";
 constexpr int longest_idle_minutes = 525600;  // a year
 
-// A session id as the loop makes them: letters and digits, so that a search
-// for session=ID finds just its lines.
-bool session_id(std::string_view text) {
-  if (text.empty() || text.size() > 64) return false;
-  for (const char c : text)
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 bool whole_minutes(std::string_view text, int& minutes) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, minutes);
@@ -99,7 +91,8 @@ Arguments parse_arguments(std::span<const std::string_view> arguments) {
     }
     if (argument.starts_with(session_option)) {
       parsed.session_id = std::string(argument.substr(session_option.size()));
-      if (!session_id(parsed.session_id)) return refuse("--session: an id of letters and digits: --session=ID");
+      if (!platform::valid_session_id(parsed.session_id))
+        return refuse("--session: an id of letters and digits: --session=ID");
       continue;
     }
     if (argument.starts_with(idle_option)) {

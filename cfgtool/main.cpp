@@ -207,8 +207,9 @@ int main(int argc, char** argv) {
   files.set_new_file_access(access);
 
   // Who changed which file, and whether it changed, for the system log; a
-  // check of a password writes nothing.
-  platform::SystemLog log("zmenu-cfg");
+  // check of a password writes nothing. Run from a menu's entry, the line
+  // carries the loop's session.
+  platform::SystemLog log("zmenu-cfg", platform::session_fields(platform::inherited_session_id()));
   const std::string command = app.get_subcommands().front()->get_name();
   cfgtool::WriteLog audit(log, verify ? "password --verify" : command, command == "password" ? password_file : file);
   // Says what a write did, after its diff.

@@ -94,6 +94,16 @@ std::vector<std::string> locked_down(std::vector<std::string> environment) {
   return environment;
 }
 
+// The environment without the session's variable, and with it when an id is
+// given: the programs the loop starts log the session's id, zmenu has
+// --session, and an id inherited from another session reaches neither.
+std::vector<std::string> in_session(std::vector<std::string> environment, const std::string& id) {
+  const std::string prefix = std::string(platform::session_variable) + "=";
+  std::erase_if(environment, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
+  if (!id.empty()) environment.push_back(prefix + id);
+  return environment;
+}
+
 std::string joined(const std::vector<std::string>& lists) {
   std::string all;
   for (const std::string& list : lists) all += (all.empty() ? "" : ",") + list;
@@ -223,7 +233,7 @@ void Session::launch_failed(const char* reason, const std::string& directory, co
 
 std::optional<int> Session::run_program(const std::string& program) {
   const auto started = std::chrono::steady_clock::now();
-  std::vector<std::string> environment = current_environment();
+  std::vector<std::string> environment = in_session(current_environment(), id_);
   if (shell_off_) environment = locked_down(std::move(environment));
   // The program text is one command line, even when it begins with "-".
   const int status = jobs_.run({"/bin/sh", "-c", "--", program}, environment);
@@ -358,7 +368,7 @@ int Session::run() {
     ::unlink(launch_script.c_str());
     if (::chdir(home_.c_str()) != 0)
       return end(1, "cannot go to the menu directory " + shown(home_, charset_.empty()), "menu-directory-gone");
-    const int status = jobs_.run(argv, current_environment());
+    const int status = jobs_.run(argv, in_session(current_environment(), {}));
     if (jobs_.hang_up() != 0) return hung_up();
     if (status == 130 || status == 131) continue;  // zmenu itself was sent SIGINT or SIGQUIT
     if (status == 255) {

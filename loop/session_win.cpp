@@ -252,11 +252,16 @@ void Session::carry_out(const std::string& text) {
   }
   // The program line goes to a cmd.exe of its own, as the line of a batch
   // file would: its own words (&, %VAR%) are that cmd's to read.
+  // The program's environment holds the session's id, for the lines it logs;
+  // zmenu's does not (it has --session).
+  const std::wstring session_variable = utf16(platform::session_variable);
+  ::SetEnvironmentVariableW(session_variable.c_str(), utf16(id_).c_str());
   const ULONGLONG started = ::GetTickCount64();
   const int status =
       launch->program.empty()
           ? 0
           : run(quoted(interpreter()) + L" /d /s /c \"" + widen(launch->program, text_code_page) + L"\"");
+  ::SetEnvironmentVariableW(session_variable.c_str(), nullptr);
   log("end", {{"status", std::to_string(status)},
               {"seconds", std::to_string((::GetTickCount64() - started) / 1000)},
               {"program", launch->program}});
@@ -274,6 +279,8 @@ int Session::run_loop() {
   cleanup.output_code_page = ::GetConsoleOutputCP();
   ::SetConsoleCP(text_code_page);
   ::SetConsoleOutputCP(text_code_page);
+  // An id inherited from another session is not this one's.
+  ::SetEnvironmentVariableW(utf16(platform::session_variable).c_str(), nullptr);
   if (shell_off_)
     for (const EnvironmentSetting& setting : lockdown_environment())
       ::SetEnvironmentVariableW(utf16(std::string(setting.name)).c_str(),

@@ -49,6 +49,18 @@ class EventLog {
 // and digits only, so that a search for session=ID finds just its lines.
 std::string new_session_id();
 
+// An id as new_session_id makes them: 1 to 64 ASCII letters and digits, so
+// that it can neither forge a field of a line nor hide in another id.
+bool valid_session_id(std::string_view text);
+
+// What the loop puts in the environment of the programs it starts: the
+// session's id, for the lines those programs log.
+constexpr const char* session_variable = "ZMENU_SESSION";
+
+// The session this process runs in, from the environment the loop gave it;
+// empty when there is none or its value is not a valid id.
+std::string inherited_session_id();
+
 // The session's fields of this process: session= when an id is given, the
 // user of its real uid (never $USER, which the user sets; on Windows the
 // token's account), the terminal of standard input (not on Windows), the

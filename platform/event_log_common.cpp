@@ -36,6 +36,19 @@ std::string log_value(std::string_view bytes) {
   return out + '"';
 }
 
+bool valid_session_id(std::string_view text) {
+  if (text.empty() || text.size() > 64) return false;
+  // Not isalnum: a single-byte locale takes bytes above 127 for letters.
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
+std::string inherited_session_id() {
+  const char* id = std::getenv(session_variable);
+  return id != nullptr && valid_session_id(id) ? std::string(id) : std::string();
+}
+
 std::string log_line(std::string_view event, const std::vector<LogField>& fields) {
   std::string line(event);
   for (const LogField& field : fields) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/recording_log.hpp"
@@ -46,6 +47,17 @@ TEST(EventLog, TheEventWordThenTheSessionsFieldsThenTheEventsOwn) {
   EXPECT_EQ(log.lines[1].second, "save user=tester tty=/dev/pts/9 title");
   EXPECT_EQ(log.lines[2].first, platform::LogFacility::AuthPriv);
   EXPECT_EQ(log.lines[0].first, platform::LogFacility::User);
+}
+
+// The one rule for an id, whether it comes as --session or from the
+// environment: nothing that could end the word or pass for another id.
+TEST(SessionId, AsciiLettersAndDigitsUpTo64) {
+  for (const std::string_view good : {"6b3c1f2a9d21", "A", "Zz09"})
+    EXPECT_TRUE(platform::valid_session_id(good)) << good;
+  EXPECT_TRUE(platform::valid_session_id(std::string(64, 'a')));
+  for (const std::string_view bad : {"", "a b", "x\"y", "a=b", "a\nb", "caf\xe9", "\xc3\xa9t\xc3\xa9", "abc-1"})
+    EXPECT_FALSE(platform::valid_session_id(bad)) << bad;
+  EXPECT_FALSE(platform::valid_session_id(std::string(65, 'a')));
 }
 
 }  // namespace

@@ -529,4 +529,26 @@ TEST(SessionFields, UserFromTheUidNotFromUserAndTheClientFromSshConnection) {
   for (const platform::LogField& field : local) EXPECT_NE(field.key, "from");
 }
 
+// A program the loop started logs the loop's session, and a forged id none.
+TEST(SessionFields, TheSessionFromTheEnvironmentOnlyWhenItIsAnId) {
+  struct Case {
+    const char* value;
+    std::string id;
+  };
+  const Case cases[] = {{"6b3c1f2a9d21", "6b3c1f2a9d21"}, {"x user=root", ""}, {"", ""}, {nullptr, ""}};
+  for (const Case& c : cases) {
+    if (c.value != nullptr)
+      ::setenv(platform::session_variable, c.value, 1);
+    else
+      ::unsetenv(platform::session_variable);
+    EXPECT_EQ(platform::inherited_session_id(), c.id) << (c.value != nullptr ? c.value : "unset");
+  }
+  ::setenv(platform::session_variable, "6b3c1f2a9d21", 1);
+  const std::vector<platform::LogField> fields = platform::session_fields(platform::inherited_session_id());
+  ::unsetenv(platform::session_variable);
+  ASSERT_FALSE(fields.empty());
+  EXPECT_EQ(fields.front().key, "session");
+  EXPECT_EQ(fields.front().value, "6b3c1f2a9d21");
+}
+
 }  // namespace session

@@ -258,14 +258,20 @@ class Logging(LoopCase):
 
     def test_a_whole_session_is_one_id_of_key_value_lines(self):
         """From login to logout: a command asked of sshd and refused, a
-        launch, a program that fails, a launch into a missing directory,
-        and the idle timeout."""
+        launch, a program that fails, a launch into a missing directory, a
+        wrong and a right password at the editors' prompt, a turned-off item
+        pressed, a change that zmenu-cfg makes from an entry, and the idle
+        timeout."""
         log = self.capture()
         missing = os.path.join(self.out, "no such dir")
-        programs = ["true caf\x82", "exit 4", (missing, "touch never")]
+        # zmenu-cfg from the session's environment, as an administrator's menu runs it.
+        programs = ["true caf\x82", "exit 4", (missing, "touch never"),
+                    (self.scratch.path, "$ZMENU_CFG set 2 1 --name 'Caf\x82 bar'")]
         session = self.loop(programs, args=["--disable=shell", "--idle-timeout=1"], wrap=log.wrap,
                             env={"SSH_CONNECTION": "192.0.2.7 50022 192.0.2.1 22",
-                                 "SSH_ORIGINAL_COMMAND": "scp -t '/srv/x y'"})
+                                 "SSH_ORIGINAL_COMMAND": "scp -t '/srv/x y'",
+                                 "ZMENU_SESSION": "inherited0from0another",
+                                 "ZMENU_CFG": os.environ["ZMENU_CFG"]})
         self.launch(session)
         self.wait_main(session)
         self.launch(session, 2)
@@ -276,6 +282,24 @@ class Logging(LoopCase):
         session.wait_for("nothing was run", 10 * SLOW)
         session.send(ptyrun.ENTER)
         self.wait_main(session)
+        # syslog(3) waits while the socket's queue (ten lines) is full: read it as a log daemon does.
+        log.records()
+        for typed, shown in ((b"Guess99", "is not the correct password"), (b"secret", None)):
+            session.keys(ptyrun.alt("e"), b"a")
+            session.wait_for("Enter Password", 5 * SLOW)
+            session.keys(typed, ptyrun.ENTER)
+            if shown:
+                session.wait_for(shown, 5 * SLOW)
+                session.keys(ptyrun.ENTER)
+                self.wait_main(session)
+            else:
+                session.wait_for(lambda screen: not screen.shows("Enter Password"), 5 * SLOW, "the prompt")
+                session.keys(ptyrun.ESCAPE)
+                self.wait_main(session)
+        session.keys(ptyrun.F4)  # turned off: refused
+        self.launch(session, 4)
+        self.wait_main(session)
+        log.records()
         # No key for a minute: the session ends as by Exit.
         self.assertEqual(session.wait(90 * SLOW).status, 0, session.describe())
         records = log.records()
@@ -283,21 +307,48 @@ class Logging(LoopCase):
         print("\n".join("%s: %s" % (r.ident, r.message) for r in records))
         self.assertTrue(all("session" in fields for _, _, fields in lines), records)
         self.assertEqual(len({fields["session"] for _, _, fields in lines}), 1, records)
+        self.assertNotIn("inherited0from0another", "".join(r.message for r in records))
+        for record in records:
+            self.assertTrue(syslog_capture.in_session_order(syslog_capture.session_keys(record.message)), record)
+            for typed in ("Guess99", "secret"):
+                self.assertNotIn(typed, record.message)
         loop_lines = [(event, fields) for ident, event, fields in lines if ident == "zmenu-loop"]
         events = [event for event, _ in loop_lines]
-        self.assertEqual(events, ["session-start", "refused", "end", "end", "launch-failed", "session-end"], records)
+        self.assertEqual(events, ["session-start", "refused", "end", "end", "launch-failed", "end", "session-end"],
+                         records)
         start = loop_lines[0][1]
         self.assertEqual((start["user"], start["from"], start["port"], start["dir"], start["disabled"]),
                          ("root", "192.0.2.7", "50022", self.scratch.path, "shell"))
         self.assertEqual(loop_lines[1][1]["command"], "scp -t '/srv/x y'")
-        self.assertEqual([fields["status"] for event, fields in loop_lines if event == "end"], ["0", "4"])
+        self.assertEqual([fields["status"] for event, fields in loop_lines if event == "end"], ["0", "4", "0"])
         self.assertEqual(loop_lines[2][1]["program"], "true caf\\xC3\\xA9")
         failed = loop_lines[4][1]
         self.assertEqual((failed["reason"], failed["dir"], failed["program"]),
                          ("directory-missing", missing, "touch never"))
-        self.assertEqual(loop_lines[5][1]["reason"], "idle")
-        # zmenu's own lines of the session: the three launches.
-        self.assertEqual([event for ident, event, _ in lines if ident == "zmenu"], ["launch-script"] * 3, records)
+        self.assertEqual(loop_lines[5][1]["program"], "$ZMENU_CFG set 2 1 --name 'Caf\\xC3\\xA9 bar'")
+        self.assertEqual(loop_lines[6][1]["reason"], "idle")
+        # zmenu's own lines of the session: four launches, the two checks of
+        # a password on authpriv, the shell refused.
+        zmenu_lines = [(r.facility, parsed(r)) for r in records if r.ident == "zmenu"]
+        self.assertEqual([(facility, event, fields.get("result") or fields.get("item"))
+                          for facility, (event, fields) in zmenu_lines],
+                         [(1, "launch-script", "written")] * 3 +
+                         [(10, "password-check", "failed"), (10, "password-check", "accepted"),
+                          (1, "refused", "Shell to DOS"), (1, "launch-script", "written")], records)
+        changes = [parsed(r) for r in records if r.ident == "zmenu-cfg"]
+        self.assertEqual(changes, [("set", dict(changes[0][1], file=self.scratch.file("menu.cfg"),
+                                                result="changed"))], records)
+        self.assertEqual(set(changes[0][1]) - set(syslog_capture.SESSION_KEYS), {"file", "result"})
+        # zmenu-loop(1)'s examples have the shape of the lines read, for each
+        # event both show.
+        examples = [line for line in syslog_capture.manual_examples("zmenu-loop.1", "LOGGING")
+                    if line.split(" ")[1:2] and line.split(" ")[1].startswith("session=")]
+        self.assertTrue(examples)
+        read = {syslog_capture.shape(r.message) for r in records if r.ident == "zmenu-loop"}
+        for example in examples:
+            self.assertEqual(syslog_capture.session_keys(example), ["session", "user", "tty", "from"], example)
+            if any(shape[0] == syslog_capture.shape(example)[0] for shape in read):
+                self.assertIn(syslog_capture.shape(example), read, example)
 
 
 # What another user does while root's menu shows: every directory named

@@ -5,6 +5,7 @@ machine's own log. Standard library only."""
 
 import os
 import re
+import shlex
 import shutil
 import socket
 import tempfile
@@ -39,6 +40,57 @@ exec "$@"
 _RECORD = re.compile(r"^<(\d+)>(?:\w{3} [ \d]\d \d\d:\d\d:\d\d )?([^\s\[:]+)(?:\[(\d+)\])?: (.*)$", re.S)
 
 FACILITIES = {"user": 1, "authpriv": 10}
+
+# The keys whose values are words of the log's own, shown as they stand in a shape.
+VOCABULARY = ("result", "reason", "lockdown")
+# Every program's session fields, in the order each line has them.
+SESSION_KEYS = ("session", "user", "tty", "from")
+MANUALS = os.path.join(os.environ.get("ZMENU_SOURCE_DIR") or os.path.join(os.path.dirname(__file__), "..", ".."),
+                       "man")
+
+
+def fields(text):
+    """A line as shlex reads it: its event word and {key: value}; a word of
+    its own (save ... title) has the value None."""
+    words = shlex.split(text)
+    found = {}
+    for word in words[1:]:
+        key, equals, value = word.partition("=")
+        found[key] = value if equals else None
+    return words[0], found
+
+
+def shape(text):
+    """What a line says beyond its texts: the event, then each field's key
+    (the session's left out), with the value only for the log's own words."""
+    event, values = fields(text)
+    return (event,) + tuple((key, value if key in VOCABULARY or value is None else "")
+                            for key, value in values.items() if key not in SESSION_KEYS)
+
+
+def session_keys(text):
+    """The session's keys a line begins with, in their order."""
+    keys = list(fields(text)[1])
+    leading = []
+    while keys and keys[0] in SESSION_KEYS:
+        leading.append(keys.pop(0))
+    return leading
+
+
+def in_session_order(keys):
+    """True when the keys are session fields in the order the programs write them."""
+    return keys == [key for key in SESSION_KEYS if key in keys]
+
+
+def manual_examples(page, section="SYSTEM LOG"):
+    """The example lines of a manual page's section, as a reader sees them."""
+    with open(os.path.join(MANUALS, page), encoding="utf-8") as source:
+        text = source.read().split('.SH "%s"' % section if " " in section else ".SH %s" % section, 1)[1]
+    text = text.split("\n.SH ", 1)[0]
+    lines = []
+    for block in re.findall(r"\n\.nf\n(.*?)\n\.fi\n", text, re.S):
+        lines += [line.replace("\\-", "-").replace("\\e", "\\") for line in block.split("\n")]
+    return lines
 
 
 def unavailable():

@@ -9,7 +9,6 @@ each value whole (blanks, quotes, backslashes, bytes above 127)."""
 
 import os
 import re
-import shlex
 import socket
 import subprocess
 import sys
@@ -37,6 +36,7 @@ if not os.environ.get(INNER):
 
 import ptyrun  # noqa: E402  (only inside the namespace)
 import support  # noqa: E402
+import syslog_capture  # noqa: E402
 
 # syslog priorities: facility * 8 + severity.
 USER_INFO = 1 * 8 + 6
@@ -83,40 +83,7 @@ SESSION = r"user=root tty=pts/\d+"
 WORD = re.compile(r"^[a-z][a-z-]*$")
 
 
-# The keys whose values are words of the log's own, shown as they stand in a shape.
-VOCABULARY = ("result", "reason", "lockdown")
-# Every program's session fields, described once in the manuals.
-SESSION_KEYS = ("session", "user", "tty", "from")
-MANUALS = os.path.join(os.environ.get("ZMENU_SOURCE_DIR", ""), "man")
-
-
-def shape(text):
-    """What a line says beyond its texts: the event, then each field's key
-    (the session's left out), with the value only for the log's own words."""
-    event, values = fields(text)
-    return (event,) + tuple((key, value if key in VOCABULARY or value is None else "")
-                            for key, value in values.items() if key not in SESSION_KEYS)
-
-
-def manual_examples(page):
-    """The example lines of a manual page's SYSTEM LOG section, as a reader sees them."""
-    with open(os.path.join(MANUALS, page), encoding="utf-8") as source:
-        section = source.read().split('.SH "SYSTEM LOG"', 1)[1].split("\n.SH ", 1)[0]
-    lines = []
-    for block in re.findall(r"\n\.nf\n(.*?)\n\.fi\n", section, re.S):
-        lines += [line.replace("\\-", "-").replace("\\e", "\\") for line in block.split("\n")]
-    return lines
-
-
-def fields(text):
-    """A line as shlex reads it: its event word and {key: value}; a word of
-    its own (save ... title) has the value None."""
-    words = shlex.split(text)
-    found = {}
-    for word in words[1:]:
-        key, equals, value = word.partition("=")
-        found[key] = value if equals else None
-    return words[0], found
+fields, shape, manual_examples = syslog_capture.fields, syslog_capture.shape, syslog_capture.manual_examples
 
 
 def items_with_entry():
@@ -162,13 +129,14 @@ class SystemLog(support.Case):
             self.assertNotEqual(event, "launch", "a bare launch reads as if the program ran")
             for key in values:
                 self.assertRegex(key, WORD, text)
+            self.assertTrue(syslog_capture.in_session_order(syslog_capture.session_keys(text)), text)
             self.idents.append(ident)
             WRITTEN.setdefault(ident, set()).add(shape(text))
 
-    def run_zmenu(self, env=None):
+    def run_zmenu(self, env=None, args=()):
         environment = {"SSH_CONNECTION": None, "USER": "impostor", "LOGNAME": "impostor", "COMSPEC": "/bin/true"}
         environment.update(env or {})
-        session = self.run_session(env=environment)
+        session = self.run_session(env=environment, argv_suffix=args)
         self.wait_main(session)
         return session
 
@@ -180,12 +148,12 @@ class SystemLog(support.Case):
 
     def test_a_launch_names_the_user_by_uid_the_terminal_the_client_and_the_entry(self):
         self.scratch.standard(items_with_entry())
-        session = self.run_zmenu({"SSH_CONNECTION": "192.0.2.7 50022 192.0.2.1 22"})
+        session = self.run_zmenu({"SSH_CONNECTION": "192.0.2.7 50022 192.0.2.1 22"}, ["--session=6b3c1f2a9d21"])
         session.keys(ptyrun.ENTER)
         session.wait_for("Office tools Menu", 5 * support.SLOW)
         session.keys(ptyrun.ENTER)
         self.assert_ended(session, status=0)
-        self.assert_logged(USER_INFO, "launch-script " + SESSION + re.escape(
+        self.assert_logged(USER_INFO, "launch-script session=6b3c1f2a9d21 " + SESSION + re.escape(
             ' from=192.0.2.7 menu="Office tools" entry=Edit dir="C:\\\\MY DIR" program=EDIT.COM result=written'))
 
     def test_a_shell_and_a_save_of_the_title_box(self):
@@ -325,6 +293,12 @@ class SystemLog(support.Case):
             self.assertTrue(examples, page)
             for example in examples:
                 self.assertRegex(fields(example)[0], WORD, example)
+                # The session's fields first, in the programs' order; zmenu's
+                # examples are of a session of the loop's.
+                keys = syslog_capture.session_keys(example)
+                self.assertTrue(syslog_capture.in_session_order(keys) and "user" in keys, example)
+                if ident == "zmenu":
+                    self.assertEqual(keys[0], "session", example)
                 # The terminal as session_fields names it: pts/3, not /dev/pts/3.
                 self.assertFalse((fields(example)[1].get("tty") or "").startswith("/dev/"), example)
                 written = WRITTEN.get(ident, set())

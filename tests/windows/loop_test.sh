@@ -20,6 +20,7 @@ cp "$ZMENU" "$bin/zmenu_yescrypt.dll" "$ZMENU_LOOP" "$TM_DIR/"
     for e in $(seq 1 10); do
       case $m.$e in
         1.1) printf '"echo waiting & ping -n 30 127.0.0.1 >nul"\r\n' ;;
+        1.2) printf '"echo %%ZMENU_SESSION%%>session.txt"\r\n' ;;
         *) printf '"echo ran>ran-%d-%d.txt"\r\n' "$m" "$e" ;;
       esac
     done
@@ -81,11 +82,22 @@ closed=$(ours)
 tmux_ kill-session -t zt
 sleep 2
 
-# The next start removes it; F3 leaves no folder and the code page as it was.
-tm_start -p -e "WINEDEBUG=-all" wine cmd /c "chcp 437 >nul & zmenu-loop.exe & chcp"
+# The next start removes it; a program gets the session's id, never one
+# the loop inherited; F3 leaves no folder and the code page as it was.
+tm_start -p -e "WINEDEBUG=-all" -e "ZMENU_SESSION=inherited0from0another" \
+  wine cmd /c "chcp 437 >nul & zmenu-loop.exe & chcp"
 tm_wait_for "Menu 10" 60
 [ -e "$closed" ] && tm_fail "the closed session's folder is left: $closed"
 [ "$(ours | wc -l)" = 1 ] || tm_fail "the third session's folders: $(ours)"
+tm_keys Enter
+tm_wait_for "Menu 1 Menu"
+tm_keys Down Enter
+for _ in $(seq 1 30); do [ -s "$TM_DIR/session.txt" ] && break; sleep 1; done
+tm_wait_for "Menu 10" 30
+id=$(tr -d '\r\n ' <"$TM_DIR/session.txt")
+if ! [[ "$id" =~ ^[0-9A-Za-z]+$ ]] || [ "$id" = inherited0from0another ]; then
+  tm_fail "the program's ZMENU_SESSION: '$id'"
+fi
 tm_keys F3
 status=$(tm_wait_exit 30) || exit 1
 [ "$status" = 0 ] || tm_fail "F3 ended the loop with status $status"
