@@ -178,10 +178,25 @@ int run(std::wstring command_line) {
   return static_cast<int>(status);
 }
 
-// The time to read a message before the menu covers it.
+// The time to read a message before the menu covers it. A console is read a
+// key at a time, so that Enter ends the wait whether it comes as CR or as LF
+// (wine's console on a terminal can hand it over as LF, which a line read
+// takes for a character of the line).
 void pause() {
   std::fputs("Press Enter to go back to the menu. ", stderr);
   std::fflush(stderr);
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (input != INVALID_HANDLE_VALUE && ::GetConsoleMode(input, &mode)) {
+    ::SetConsoleMode(input, ENABLE_PROCESSED_INPUT);
+    wchar_t key = 0;
+    DWORD got = 0;
+    while (::ReadConsoleW(input, &key, 1, &got, nullptr) && got == 1 && key != L'\r' && key != L'\n') {
+    }
+    ::SetConsoleMode(input, mode);
+    std::fputs("\n", stderr);
+    return;
+  }
   char line[256];
   if (std::fgets(line, sizeof line, stdin) == nullptr) std::fputs("\n", stderr);
 }

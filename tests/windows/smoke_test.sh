@@ -147,7 +147,9 @@ status=$(tm_wait_exit 30) || exit 1
 [ "$status" = 0 ] || tm_fail "F3 ended the loop with status $status"
 [ -e "$TM_DIR/planted.txt" ] && tm_fail "the loop ran a mrun.bat of the menu folder"
 [ "$(menu_folder | grep -vx -e empty.txt -e mrun.bat)" = "$before" ] || tm_fail "the loop wrote to the menu folder: $(ls "$TM_DIR")"
-[ "$(temp_folders)" = "$folders_before" ] || tm_fail "the private folder is left: $(temp_folders)"
+# (A folder an earlier, killed run left may go: the loop removes those at its start.)
+left=$(comm -13 <(printf '%s\n' "$folders_before" | sort) <(temp_folders | sort))
+[ -z "$left" ] || tm_fail "the private folder is left: $left"
 tm_shows "code page: 437" || tm_fail "the console's code page was not given back: $(tm_capture)"
 rm "$TM_DIR/mrun.bat" "$TM_DIR/empty.txt"
 
