@@ -91,6 +91,7 @@ struct Cleanup {
   std::wstring folder;
   HANDLE lock = INVALID_HANDLE_VALUE;
   HANDLE child = nullptr;
+  platform::EventLog* log = nullptr;  // the session's, for its end
   UINT input_code_page = 0;
   UINT output_code_page = 0;
 
@@ -115,6 +116,13 @@ Cleanup cleanup;
 BOOL WINAPI on_console_event(DWORD event) {
   if (event == CTRL_C_EVENT) return TRUE;
   if (HANDLE child = cleanup.child) ::TerminateProcess(child, 128 + 1);
+  if (platform::EventLog* log = cleanup.log; log != nullptr && !cleanup.done) {
+    const char* reason = event == CTRL_BREAK_EVENT      ? "ctrl-break"
+                         : event == CTRL_LOGOFF_EVENT   ? "logoff"
+                         : event == CTRL_SHUTDOWN_EVENT ? "shutdown"
+                                                        : "console-closed";
+    log->log(platform::LogFacility::User, "session-end", {{"reason", reason}});
+  }
   cleanup.run();
   ::ExitProcess(event == CTRL_BREAK_EVENT ? 130 : 129);
 }
@@ -208,6 +216,7 @@ class Session {
 
  private:
   int finish(const char* reason, int status) {
+    cleanup.log = nullptr;  // the end is logged here, not again by a late console event
     if (status == 0) {
       log("session-end", {{"reason", reason}});
     } else {
@@ -287,6 +296,7 @@ void Session::carry_out(const std::string& text) {
 }
 
 int Session::run_loop() {
+  cleanup.log = &log_;
   ::SetConsoleCtrlHandler(on_console_event, TRUE);
   // The texts of the menu and of mrun.bat are code page 850, and the
   // programs run with it; the console's own is given back at the end.
