@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "loop/session.hpp"
 #include "platform/clock.hpp"
 #include "ui/terminal.hpp"
 
@@ -12,7 +13,7 @@ namespace app {
 
 // zmenu's exit status when the idle timeout ended it: the outer loop ends the
 // session then, as after Exit.
-inline constexpr int idle_status = 3;
+inline constexpr int idle_status = loop::zmenu_idle_status;
 
 class IdleTerminal final : public ui::Terminal {
  public:

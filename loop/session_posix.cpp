@@ -19,6 +19,7 @@
 #include "loop/lockdown_environment.hpp"
 #include "loop/private_directory.hpp"
 #include "loop/session.hpp"
+#include "loop/session_common.hpp"
 #include "loop/shown.hpp"
 #include "platform/event_log.hpp"
 
@@ -30,11 +31,6 @@ namespace {
 
 constexpr const char* launch_script_name = "mrun.bat";
 constexpr std::size_t longest_script = 64 * 1024;
-
-void say(const std::string& text) {
-  std::fprintf(stderr, "zmenu-loop: %s\n", text.c_str());
-  std::fflush(stderr);
-}
 
 bool executable_file(const std::string& path) {
   struct stat info {};
@@ -122,11 +118,6 @@ std::string ssh_client_port() {
 
 platform::SystemLog session_log(const std::string& id) {
   return platform::SystemLog("zmenu-loop", platform::session_fields(id));
-}
-
-void log_refused(const std::string& command) {
-  platform::SystemLog log = session_log(platform::new_session_id());
-  log.log(platform::LogFacility::User, "refused", {{"command", command}});
 }
 
 class Session {
@@ -417,22 +408,11 @@ int show_version() {
   int wait_status = 0;
   const bool ran = spawned == 0 && ::waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status) &&
                    WEXITSTATUS(wait_status) == 0;
-  constexpr std::string_view prefix = "zmenu ";
-  if (!ran || !out.starts_with(prefix)) {
-    say("cannot run " + shown(zmenu));
-    return 1;
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  std::printf("zmenu-loop %s\n", out.substr(prefix.size()).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return print_version(std::move(out), ran, zmenu);
 }
 
 int run_command(const Options& options, bool shell_off) {
-  if (shell_off) {
-    say("commands are turned off for this login; log in without one for the menu");
-    log_refused(options.command.front());
-    return 1;
-  }
+  if (shell_off) return refuse_command(options.command.front());
   std::vector<std::string> words{"/bin/sh", "-c", "--"};
   words.insert(words.end(), options.command.begin(), options.command.end());
   std::vector<char*> argv;

@@ -10,6 +10,7 @@
 #include "loop/launch_script.hpp"
 #include "loop/lockdown_environment.hpp"
 #include "loop/session.hpp"
+#include "loop/session_common.hpp"
 #include "loop/shown.hpp"
 #include "platform/event_log.hpp"
 #include "platform/win32.hpp"
@@ -24,11 +25,6 @@ using platform::win32::widen;
 constexpr const wchar_t* folder_prefix = L"zmenu-loop-";
 constexpr const wchar_t* lock_name = L"session.lock";
 constexpr std::size_t longest_script = 64 * 1024;
-
-void say(const std::string& text) {
-  std::fprintf(stderr, "zmenu-loop: %s\n", text.c_str());
-  std::fflush(stderr);
-}
 
 std::wstring utf16(const std::string& utf8) { return widen(utf8, CP_UTF8); }
 
@@ -400,23 +396,11 @@ int show_version() {
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
   }
-  constexpr std::string_view prefix = "zmenu ";
-  if (status != 0 || !out.starts_with(prefix)) {
-    say("cannot run zmenu.exe");
-    return 1;
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  std::printf("zmenu-loop %s\n", out.substr(prefix.size()).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return print_version(std::move(out), started && status == 0, "zmenu.exe");
 }
 
 int run_command(const Options& options, bool shell_off) {
-  if (shell_off) {
-    say("commands are turned off for this login; log in without one for the menu");
-    platform::SystemLog log("zmenu-loop", platform::session_fields(platform::new_session_id()));
-    log.log(platform::LogFacility::User, "refused", {{"command", options.command.front()}});
-    return 1;
-  }
+  if (shell_off) return refuse_command(options.command.front());
   std::wstring line = quoted(interpreter()) + L" /d /s /c \"" + utf16(options.command.front()) + L"\"";
   return run(line);
 }
